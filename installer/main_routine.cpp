@@ -1,0 +1,38 @@
+// The road of one run, from the toolkit's start to the stop.
+#include "phases.h"
+
+namespace installer {
+namespace {
+
+// Zero-filled before the main routine runs and alive until the stop.
+InstallerState state;
+
+[[noreturn]] void main_routine()
+{
+    toolkit::winitialise(toolkit::Text<1>{" "});
+    set_up_main_window(state);
+    remember_start_folder(state);
+    discover_drives(state);
+    ask_for_drive(state);
+    check_package(state);
+    if (state.installed == 1) install_tutorial(state);
+    close_and_stop();
+}
+
+}  // namespace
+
+void remember_start_folder(InstallerState& state)
+{
+    toolkit::GetCurrentDirectoryName(state.start_folder);
+    state.command_flags = toolkit::run_flag::hidden | toolkit::run_flag::wait;
+}
+
+void close_and_stop()
+{
+    toolkit::windowclose();
+    toolkit::Stop();
+}
+
+}  // namespace installer
+
+int main() { installer::main_routine(); }

@@ -1,0 +1,29 @@
+#include "fixed_data.h"
+#include "phases.h"
+
+namespace installer {
+
+void set_up_main_window(InstallerState& state)
+{
+    toolkit::WindowDescription& window = state.window;
+    window.flags = fixed::window_flags;
+    window.x = -1;
+    window.y = -1;
+    window.width = (2 * toolkit::QueryScreen(1)) / 3;
+    window.height = (2 * toolkit::QueryScreen(2)) / 3;
+    window.title = fixed::window_title;
+
+    toolkit::SetBeep(toolkit::Text<2>{"ON"});
+    toolkit::OpenMainWindow(window);
+
+    if (toolkit::QueryScreen(3) > fixed::tint_colour_threshold) {
+        state.background_colour[0] = 180;
+        state.background_colour[1] = 180;
+        state.background_colour[2] = 210;
+        toolkit::DefineColour(fixed::tint_palette_index, state.background_colour);
+        toolkit::SetDrawingColours(state.foreground_colour_index, fixed::tint_palette_index);
+        toolkit::ClearWindowArea();
+    }
+}
+
+}  // namespace installer

@@ -1,0 +1,1 @@
+// TEMPORARY STUB: to be replaced by the real implementation.

@@ -1,0 +1,34 @@
+// A text as Windows gets it from the toolkit: it ends at its first NUL, and
+// its trailing blanks are dropped. Fields are blank-padded, Windows is not.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "text.h"
+
+namespace toolkit {
+
+class OsText {
+public:
+    static constexpr std::size_t capacity = 1024;
+
+    explicit OsText(TextView text);
+
+    const char* c_str() const { return chars_.data(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char back() const { return size_ ? chars_[size_ - 1] : '\0'; }
+
+    // Appends a suffix the toolkit adds itself ("\*.*", "\."), cut at capacity.
+    void append(const char* suffix);
+
+    // Drops the leading blanks too, for operations that ignore them.
+    void drop_leading_blanks();
+
+private:
+    std::array<char, capacity + 1> chars_{};
+    std::size_t size_ = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,80 @@
+// One move-only owner for every kind of Windows handle the toolkit holds.
+// Each kind names its own invalid value and its own close function, so a find
+// handle (INVALID_HANDLE_VALUE) is never mistaken for a process (null).
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace toolkit {
+
+template <typename Kind>
+class Owned {
+public:
+    using Handle = typename Kind::Handle;
+
+    Owned() = default;
+    explicit Owned(Handle handle) : handle_(handle) {}
+    Owned(Owned&& other) noexcept : handle_(other.release()) {}
+    Owned& operator=(Owned&& other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { reset(); }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != Kind::invalid(); }
+
+    Handle release() { return std::exchange(handle_, Kind::invalid()); }
+
+    void reset(Handle handle = Kind::invalid())
+    {
+        if (handle_ != Kind::invalid()) Kind::close(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = Kind::invalid();
+};
+
+struct KernelHandleKind {
+    using Handle = HANDLE;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { CloseHandle(h); }
+};
+
+struct FindHandleKind {
+    using Handle = HANDLE;
+    static Handle invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(Handle h) { FindClose(h); }
+};
+
+struct WindowKind {
+    using Handle = HWND;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { DestroyWindow(h); }
+};
+
+struct BitmapKind {
+    using Handle = HBITMAP;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { DeleteObject(h); }
+};
+
+struct MemoryDcKind {
+    using Handle = HDC;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { DeleteDC(h); }
+};
+
+using OwnedHandle = Owned<KernelHandleKind>;
+using OwnedFind = Owned<FindHandleKind>;
+using OwnedWindow = Owned<WindowKind>;
+using OwnedBitmap = Owned<BitmapKind>;
+using OwnedMemoryDc = Owned<MemoryDcKind>;
+
+}  // namespace toolkit

@@ -1,0 +1,5 @@
+// TEMPORARY STUB: to be replaced by the real implementation.
+#include "toolkit.h"
+namespace toolkit {
+void RunCommand(TextView, Int, OptionalInt) {}
+}

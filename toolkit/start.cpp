@@ -1,0 +1,84 @@
+// Start-up, the screen's measurements, the warning beep and the stop.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "error_state.h"
+#include "os_text.h"
+#include "screen.h"
+#include "toolkit.h"
+
+namespace toolkit {
+namespace {
+
+ScreenSize screen;
+bool beep_on = false;
+
+// The program is usually started from a download folder or a medium that
+// anyone can write to: keep Windows from loading DLLs from there.
+void restrict_dll_search_to_system_folder()
+{
+    SetDllDirectoryA("");
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (set_default) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+ScreenSize measure_screen()
+{
+    ScreenSize measured;
+    HDC dc = GetDC(nullptr);
+    measured.width = GetDeviceCaps(dc, HORZRES);
+    measured.height = GetDeviceCaps(dc, VERTRES);
+    int bits = GetDeviceCaps(dc, PLANES) * std::min(GetDeviceCaps(dc, BITSPIXEL), 24);
+    measured.colours = 1 << std::min(bits, 30);
+    ReleaseDC(nullptr, dc);
+    return measured;
+}
+
+}  // namespace
+
+const ScreenSize& recorded_screen() { return screen; }
+
+bool beep_is_on() { return beep_on; }
+
+void winitialise(TextView /*settings_file*/)
+{
+    // No settings of the toolkit's own are read: it always runs on its defaults.
+    restrict_dll_search_to_system_folder();
+    reset_error_state();
+    screen = measure_screen();
+    beep_on = true;
+}
+
+Int QueryScreen(Int item)
+{
+    switch (item) {
+    case 1: return screen.width;
+    case 2: return screen.height;
+    case 3: return screen.colours;
+    default: return 0;
+    }
+}
+
+void SetBeep(TextView setting)
+{
+    Text<3> word;
+    assign_text(word, setting);
+    for (char& c : word.chars) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (word.view() == "ON ") {
+        beep_on = true;
+    } else if (word.view() == "OFF") {
+        beep_on = false;
+    } else if (beep_on) {
+        MessageBeep(MB_OK);
+    }
+}
+
+void Stop() { ExitProcess(0); }
+
+}  // namespace toolkit
