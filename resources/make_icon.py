@@ -7,12 +7,26 @@ the installer's job at a glance. Run it again only to change the picture.
 import struct
 import sys
 
-BLACK, DARK_BLUE, YELLOW, WHITE, GREY = 0, 4, 11, 15, 7
-PALETTE = [  # blue, green, red, 0: the standard 16-colour palette
-    (0, 0, 0), (0, 0, 128), (0, 128, 0), (0, 128, 128), (128, 0, 0), (128, 0, 128),
-    (128, 128, 0), (128, 128, 128), (192, 192, 192), (0, 0, 255), (0, 255, 0),
-    (0, 255, 255), (255, 0, 0), (255, 0, 255), (255, 255, 0), (255, 255, 255),
+# The standard 16-colour palette as (red, green, blue), in palette order.
+PALETTE = [
+    (0, 0, 0),        # 0 black
+    (128, 0, 0),      # 1 dark red
+    (0, 128, 0),      # 2 dark green
+    (128, 128, 0),    # 3 dark yellow
+    (0, 0, 128),      # 4 dark blue
+    (128, 0, 128),    # 5 dark magenta
+    (0, 128, 128),    # 6 dark cyan
+    (128, 128, 128),  # 7 grey
+    (192, 192, 192),  # 8 light grey
+    (255, 0, 0),      # 9 red
+    (0, 255, 0),      # 10 green
+    (255, 255, 0),    # 11 yellow
+    (0, 0, 255),      # 12 blue
+    (255, 0, 255),    # 13 magenta
+    (0, 255, 255),    # 14 cyan
+    (255, 255, 255),  # 15 white
 ]
+BLACK, DARK_BLUE, YELLOW = 0, 4, 11
 
 
 def picture():
@@ -33,8 +47,8 @@ def picture():
 
 def icon_image(rows):
     header = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 4, 0, 0, 0, 0, 0, 0)
-    colours = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in
-                       [(c[2], c[1], c[0]) for c in PALETTE])
+    # A DIB's colour table holds blue, green, red and a zero byte.
+    colours = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
     xor = b''
     mask = b''
     for row in reversed(rows):  # bottom row first

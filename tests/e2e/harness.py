@@ -1,0 +1,668 @@
+"""Drives the real installer under Wine on a virtual display, as a user would.
+
+The environment comes from tests/env/start (DISPLAY, WINEPREFIX, WINE and
+WINESERVER, which tests/env/in-env exports); the programs from E2E_INSTALLER,
+E2E_PROBE and E2E_PAYLOAD (the test payload, when it has been built).
+
+A test, typically::
+
+    import harness
+    world = harness.World.from_environment()        # or World.extra("800x600x24")
+    with harness.Session(world) as s:               # cleans up everything it made
+        layout = s.drives({"D": {"exe/pemvat/": None}, "E": {"readme.txt": "x"}})
+        start = s.start_folder(length=40, payload=harness.payload())  # S:\\...
+        run = s.start_installer(start, args=["/x"])
+        dialog = run.wait_for_window("1")           # polls the probe, 20 s bound
+        combo = run.control(dialog, 1015)           # {"items": [...], "text": ...}
+        run.keys(dialog, "End", "shift+Home")       # real key presses (xdotool)
+        run.type(dialog, "d:")
+        run.wait_for(lambda: run.control(dialog, 1015)["text"] == "d:", "typed text")
+        run.keys(dialog, "Return")
+        box = run.wait_for_window("", owner=run.main_window()["hwnd"])
+        run.click_close_box(box)
+        self.assertEqual(run.wait_exit(), 0)
+        before = harness.snapshot(layout.folder("D"))   # compare trees before/after
+
+Road helpers at the end of this module shorten the usual steps:
+dialog(run), message_box(run), perform(run, window, [("keys", "Down"),
+("text", "D:"), ("keys", "Return")]), outcome(run) -> ("ended", exit code)
+or ("box", window), and tutorial_folders(layout, "CDE").
+
+Drive letters are symlinks in $WINEPREFIX/dosdevices; C: stays the prefix's
+drive_c (a layout may add files to it, removed again at the end). The start
+folder lives on S:, outside the C: to L: range that the installer scans, so
+any path length can be made and the Linux cwd maps to it.
+
+Every wait is a poll (every 50 ms) with a bound; a failed wait raises
+AssertionError naming what it waited for and what the probe saw. Whatever a
+session started (installer processes, extra displays) is ended by PID.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+POLL_SECONDS = 0.05
+WAIT_SECONDS = 20.0
+START_DRIVE = "S"
+MAIN_TITLE = "RARAD-u Version X T.Venholt QAV,Morvik 2004"
+DRIVE_LETTERS = "CDEFGHIJKL"
+
+# Non-client hit-test codes the probe can look for.
+HT_CAPTION = 2
+HT_CLOSE = 20
+
+
+def installer_path():
+    return os.environ["E2E_INSTALLER"]
+
+
+def probe_path():
+    return os.environ["E2E_PROBE"]
+
+
+def payload():
+    """The test payload program, or None while it has not been built."""
+    path = os.environ.get("E2E_PAYLOAD", "")
+    return path if path and os.path.isfile(path) else None
+
+
+def poll(condition, what, timeout=WAIT_SECONDS, describe=None, hopeless=None):
+    """Calls condition every 50 ms until it returns something true; returns it.
+
+    hopeless: a test that, once true, means the condition can no longer come
+    (the installer has ended): the wait then fails at once.
+    """
+    deadline = time.monotonic() + timeout
+    while True:
+        gone = hopeless() if hopeless else False
+        value = condition()
+        if value:
+            return value
+        if gone:
+            raise AssertionError(f"waiting for {what}, but the installer has ended"
+                                 + (f"\nseen:\n{describe()}" if describe else ""))
+        if time.monotonic() > deadline:
+            seen = describe() if describe else ""
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}"
+                                 + (f"\nseen:\n{seen}" if seen else ""))
+        time.sleep(POLL_SECONDS)
+
+
+# --- displays and prefixes ------------------------------------------------------
+
+class World:
+    """One X display with one Wine prefix and its persistent wineserver."""
+
+    def __init__(self, display, prefix, owned_pids=()):
+        self.display = display
+        self.prefix = prefix
+        self.wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
+        self.wineserver = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver64")
+        self._owned_pids = list(owned_pids)
+        self._owned_dir = None
+
+    @classmethod
+    def from_environment(cls):
+        return cls(os.environ["DISPLAY"], os.environ["WINEPREFIX"])
+
+    @classmethod
+    def extra(cls, screen):
+        """A display of another size or depth, e.g. "800x600x24".
+
+        A Wine process started on another DISPLAY but with the shared prefix
+        gets the first display's screen size, so the extra display gets a
+        copy of the prefix with a wineserver of its own. Call close() after.
+        """
+        base = os.environ["WINEPREFIX"]
+        work = tempfile.mkdtemp(prefix="e2e-world-")
+        display_file = os.path.join(work, "display")
+        with open(display_file, "w") as out, open(os.path.join(work, "xvfb.log"), "w") as log:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", screen,
+                 "-nolisten", "tcp", "-nolisten", "unix-abstract"],
+                pass_fds=(out.fileno(),), stdin=subprocess.DEVNULL, stdout=log,
+                stderr=subprocess.STDOUT, start_new_session=True)
+        world = cls(None, os.path.join(work, "prefix"), owned_pids=[xvfb.pid])
+        world._owned_dir = work
+        world._xvfb = xvfb
+        try:
+            poll(lambda: _read(display_file).strip(), f"Xvfb {screen} to start",
+                 timeout=10, describe=lambda: _read(os.path.join(work, "xvfb.log")))
+            world.display = ":" + _read(display_file).strip()
+            subprocess.run(["cp", "-a", base, world.prefix], check=True)
+            for name in os.listdir(os.path.join(world.prefix, "dosdevices")):
+                if len(name) == 2 and name[1] == ":" and name not in ("c:", "z:"):
+                    os.unlink(os.path.join(world.prefix, "dosdevices", name))
+            env = world.env()
+            subprocess.Popen([world.wineserver, "-p"], env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True).wait(30)
+            # Wine's services start now, with no pipe of a test attached.
+            subprocess.run([world.wine, "cmd", "/c", "exit"], env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, start_new_session=True, timeout=60)
+        except BaseException:
+            world.close()
+            raise
+        return world
+
+    def env(self):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+        return env
+
+    def close(self):
+        """Ends what extra() started: the copy's wineserver, Xvfb, the copy."""
+        if self._owned_dir is None:
+            return
+        subprocess.run([self.wineserver, "-k"], env=self.env(), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        for pid in self._owned_pids:
+            _kill(pid)
+        self._xvfb.wait(10)
+        shutil.rmtree(self._owned_dir, ignore_errors=True)
+        self._owned_dir = None
+
+    # --- running things on this display
+
+    def run_probe_text(self, *args):
+        """Runs the probe; returns its output lines. The output goes to a file:
+        a pipe could be held open by a Wine service."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run([self.wine, probe_path(), *map(str, args)], env=self.env(),
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                           timeout=60)
+            out.seek(0)
+            return out.read().decode("utf-8", "replace").splitlines()
+
+    def run_probe(self, *args):
+        """Runs the probe; returns its JSON lines as a list of dicts."""
+        return [json.loads(line) for line in self.run_probe_text(*args) if line.startswith("{")]
+
+    def screen(self):
+        """{"width", "height", "bits", ...} as Windows reports the screen."""
+        return self.run_probe("screen")[0]
+
+    def windows(self):
+        return self.run_probe("windows")
+
+    def controls(self, hwnd):
+        return self.run_probe("controls", hwnd)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], env=self.env(),
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=30)
+
+    def screenshot(self):
+        """The whole display as an Image."""
+        with tempfile.TemporaryDirectory() as work:
+            png = os.path.join(work, "shot.png")
+            subprocess.run(["/usr/bin/import", "-display", self.display, "-window", "root", png],
+                           check=True, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=60)
+            raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "ppm:-"],
+                                 check=True, stdin=subprocess.DEVNULL, capture_output=True,
+                                 timeout=60).stdout
+        return Image.from_ppm(raw)
+
+
+def _read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def _kill(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+class Image:
+    """RGB pixels of a screenshot."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, raw):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            if raw[pos:pos + 1] == b"#":
+                pos = raw.index(b"\n", pos)
+                continue
+            end = pos
+            while not raw[end:end + 1].isspace():
+                end += 1
+            fields.append(raw[pos:end])
+            pos = end
+        assert fields[0] == b"P6" and fields[3] == b"255", fields
+        return cls(int(fields[1]), int(fields[2]), raw[pos + 1:])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, left, top, right, bottom):
+        """Pixels of the rectangle, right and bottom exclusive, row by row."""
+        return [[self.pixel(x, y) for x in range(left, right)] for y in range(top, bottom)]
+
+
+# --- drive layouts, start folders and snapshots ----------------------------------
+
+class DriveLayout:
+    """Drive letters mapped onto folders, made by Session.drives()."""
+
+    def __init__(self, world, base):
+        self.world = world
+        self.base = base
+        self.folders = {}
+        self._made_in_c = []
+
+    def folder(self, letter):
+        """The Linux folder behind a drive letter ("C" is the prefix's drive_c)."""
+        letter = letter.upper()
+        if letter == "C":
+            return os.path.join(self.world.prefix, "drive_c")
+        return self.folders[letter]
+
+    def map(self, letter, contents=None):
+        letter = letter.upper()
+        if letter == "C":
+            root = self.folder("C")
+            for top in (contents or {}):
+                top_name = top.strip("/").split("/")[0]
+                if not os.path.lexists(os.path.join(root, top_name)):
+                    self._made_in_c.append(os.path.join(root, top_name))
+        else:
+            root = os.path.join(self.base, "drive-" + letter.lower())
+            os.makedirs(root, exist_ok=True)
+            link = os.path.join(self.world.prefix, "dosdevices", letter.lower() + ":")
+            if os.path.lexists(link):
+                raise AssertionError(f"drive {letter}: is mapped already: {os.readlink(link)}")
+            os.symlink(root, link)
+            self.folders[letter] = root
+        make_tree(root, contents or {})
+        return root
+
+    def remove(self):
+        for letter in list(self.folders):
+            link = os.path.join(self.world.prefix, "dosdevices", letter.lower() + ":")
+            if os.path.islink(link):
+                os.unlink(link)
+            del self.folders[letter]
+        for path in self._made_in_c:
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path, ignore_errors=True)
+            elif os.path.lexists(path):
+                os.unlink(path)
+        self._made_in_c = []
+
+
+def make_tree(root, contents):
+    """contents: {"a/b/": None (folder), "a/f.txt": "text" or bytes (file)}."""
+    for name, data in contents.items():
+        path = os.path.join(root, name)
+        if name.endswith("/"):
+            os.makedirs(path, exist_ok=True)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data.encode() if isinstance(data, str) else (data or b""))
+
+
+def snapshot(root, skip=()):
+    """{relative path: (kind, size, mtime_ns, bytes or None)} of a folder tree.
+
+    skip: top-level names not to descend into (e.g. "windows" on drive_c).
+    """
+    result = {}
+    for here, dirs, files in os.walk(root):
+        rel_here = os.path.relpath(here, root)
+        if rel_here == ".":
+            dirs[:] = [d for d in dirs if d not in skip]
+        for d in dirs:
+            path = os.path.join(here, d)
+            result[os.path.relpath(path, root) + "/"] = ("dir", 0, os.stat(path).st_mtime_ns, None)
+        for f in files:
+            path = os.path.join(here, f)
+            st = os.lstat(path)
+            with open(path, "rb") as fh:
+                data = fh.read()
+            result[os.path.relpath(path, root)] = ("file", st.st_size, st.st_mtime_ns, data)
+    return result
+
+
+def snapshot_difference(before, after):
+    """A readable list of what differs between two snapshots (empty if none)."""
+    lines = []
+    for path in sorted(set(before) | set(after)):
+        if path not in after:
+            lines.append(f"deleted {path}")
+        elif path not in before:
+            lines.append(f"created {path}")
+        elif before[path] != after[path]:
+            lines.append(f"changed {path}")
+    return lines
+
+
+class StartFolder:
+    def __init__(self, linux_path, windows_path):
+        self.linux_path = linux_path
+        self.windows_path = windows_path
+
+
+# --- one run of the installer ----------------------------------------------------
+
+class InstallerRun:
+    """The installer started in a folder; the handles a test drives it by."""
+
+    def __init__(self, world, process, log_path):
+        self.world = world
+        self.process = process
+        self.log_path = log_path
+        self.exit_code = None
+        self._main = None
+
+    # --- windows
+
+    def windows(self, visible_only=True):
+        shown = self.world.windows()
+        return [w for w in shown if w["visible"] or not visible_only]
+
+    def describe(self):
+        """What a failure message shows: the visible windows and the exit state."""
+        lines = [json.dumps(w) for w in self.windows()]
+        state = self.process.poll()
+        lines.append(f"installer: {'running' if state is None else f'ended with {state}'}")
+        return "\n".join(lines)
+
+    def find_window(self, caption, owner=None, class_name=None):
+        for w in self.windows():
+            if w["text"] != caption:
+                continue
+            if owner is not None and w["owner"] != owner:
+                continue
+            if class_name is not None and w["class"] != class_name:
+                continue
+            if self._main and w["pid"] != self._main["pid"]:
+                continue
+            return w
+        return None
+
+    def wait_for_window(self, caption, owner=None, class_name=None, timeout=WAIT_SECONDS):
+        """Polls until a visible top-level window with exactly this caption shows."""
+        return poll(lambda: self.find_window(caption, owner, class_name),
+                    f"a window captioned {caption!r}", timeout, self.describe,
+                    hopeless=lambda: not self.running())
+
+    def main_window(self):
+        if self._main is None:
+            self._main = self.wait_for_window(MAIN_TITLE)
+        return self.find_window(MAIN_TITLE) or self._main
+
+    def own_windows(self):
+        """The visible top-level windows of the installer's process."""
+        pid = self.main_window()["pid"]
+        return [w for w in self.windows() if w["pid"] == pid]
+
+    def controls(self, window):
+        return self.world.controls(window["hwnd"])
+
+    def control(self, window, control_id):
+        for c in self.controls(window):
+            if c["id"] == control_id and c["parent"] == window["hwnd"]:
+                return c
+        raise AssertionError(f"no control {control_id} in {window['text']!r}:\n"
+                             + "\n".join(json.dumps(c) for c in self.controls(window)))
+
+    def wait_for(self, condition, what, timeout=WAIT_SECONDS):
+        """Polls a condition that needs the installer running."""
+        return poll(condition, what, timeout, self.describe, hopeless=lambda: not self.running())
+
+    # --- input
+
+    def focus(self, window):
+        xid = window.get("xid") or 0
+        if not xid:
+            raise AssertionError(f"no X window for {window}")
+        result = self.world.xdotool("windowfocus", "--sync", xid)
+        if result.returncode != 0:
+            raise AssertionError(f"xdotool windowfocus failed: {result.stderr}")
+
+    def keys(self, window, *keys):
+        """Presses keys (xdotool names: "Return", "alt+F4", "Down") in the window."""
+        self.focus(window)
+        for key in keys:
+            result = self.world.xdotool("key", "--clearmodifiers", key)
+            if result.returncode != 0:
+                raise AssertionError(f"xdotool key {key} failed: {result.stderr}")
+
+    def type(self, window, text):
+        self.focus(window)
+        result = self.world.xdotool("type", "--delay", "30", text)
+        if result.returncode != 0:
+            raise AssertionError(f"xdotool type failed: {result.stderr}")
+
+    def click(self, x, y):
+        result = self.world.xdotool("mousemove", "--sync", x, y, "click", "1")
+        if result.returncode != 0:
+            raise AssertionError(f"xdotool click failed: {result.stderr}")
+
+    def click_control(self, control):
+        left, top, right, bottom = control["rect"]
+        self.click((left + right) // 2, (top + bottom) // 2)
+
+    def hit_point(self, window, code):
+        found = self.world.run_probe("hittest", window["hwnd"], code)
+        if not found:
+            raise AssertionError(f"no point with hit-test code {code} in {window}")
+        return found[0]["x"], found[0]["y"]
+
+    def click_close_box(self, window):
+        self.click(*self.hit_point(window, HT_CLOSE))
+
+    # --- the process
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout=WAIT_SECONDS):
+        """Waits for the installer to end; returns its exit code."""
+        poll(lambda: not self.running(), "the installer to end", timeout, self.describe)
+        self.exit_code = self.process.returncode
+        return self.exit_code
+
+    def kill(self):
+        if self.running():
+            _kill(self.process.pid)
+            self.process.wait(10)
+
+
+class Session:
+    """Everything one test makes; `with Session(world) as s:` undoes it all."""
+
+    def __init__(self, world=None):
+        self.world = world or World.from_environment()
+        self.base = tempfile.mkdtemp(prefix="e2e-")
+        self._layouts = []
+        self._runs = []
+        self._start_link = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def drives(self, letters):
+        """Maps drive letters: {"D": {"exe/pemvat/": None, "f.txt": "x"}, "E": {}}.
+
+        "C" adds its contents to the prefix's drive_c (removed at the end);
+        other letters get fresh folders. Letters not named stay unmapped.
+        """
+        layout = DriveLayout(self.world, os.path.join(self.base, "drives"))
+        self._layouts.append(layout)
+        for letter, contents in letters.items():
+            layout.map(letter, contents)
+        return layout
+
+    def start_folder(self, length=None, payload=None, name="medium"):
+        """A folder on S: holding installer.exe and `payload` as sulrec.exe.
+
+        length: the exact length of its Windows path (S:\\... without a
+        trailing backslash), from 4 up; None: S:\\medium.
+        """
+        root = os.path.join(self.base, "start-drive")
+        os.makedirs(root, exist_ok=True)
+        if self._start_link is None:
+            link = os.path.join(self.world.prefix, "dosdevices", START_DRIVE.lower() + ":")
+            if os.path.lexists(link):
+                os.unlink(link)
+            os.symlink(root, link)
+            self._start_link = link
+        if length is None:
+            parts = [name]
+        else:
+            parts = _path_parts(length - 3)
+        linux_path = os.path.join(root, *parts)
+        os.makedirs(linux_path, exist_ok=True)
+        windows_path = START_DRIVE + ":\\" + "\\".join(parts)
+        if length is not None:
+            assert len(windows_path) == length, windows_path
+        if payload:
+            shutil.copyfile(payload, os.path.join(linux_path, "sulrec.exe"))
+        shutil.copyfile(installer_path(), os.path.join(linux_path, "installer.exe"))
+        return StartFolder(linux_path, windows_path)
+
+    def start_drive_folder(self):
+        """The Linux folder that S: maps to."""
+        return os.path.join(self.base, "start-drive")
+
+    def start_installer(self, start, args=()):
+        """Starts installer.exe (copied into the start folder) with start as its cwd."""
+        program = os.path.join(start.linux_path, "installer.exe")
+        if not os.path.exists(program):
+            shutil.copyfile(installer_path(), program)
+        log_path = os.path.join(self.base, f"installer-{len(self._runs)}.log")
+        with open(log_path, "w") as log:
+            process = subprocess.Popen([self.world.wine, program, *args], cwd=start.linux_path,
+                                       env=self.world.env(), stdin=subprocess.DEVNULL,
+                                       stdout=log, stderr=subprocess.STDOUT)
+        run = InstallerRun(self.world, process, log_path)
+        self._runs.append(run)
+        return run
+
+    def close(self):
+        for run in self._runs:
+            run.kill()
+        for layout in self._layouts:
+            layout.remove()
+        if self._start_link and os.path.islink(self._start_link):
+            os.unlink(self._start_link)
+        shutil.rmtree(self.base, ignore_errors=True)
+
+
+def _path_parts(length):
+    """Folder names joined by "\\" into exactly `length` characters."""
+    parts = []
+    while length > 0:
+        if length <= 40:
+            take = length
+        elif length - 40 >= 2:
+            take = 39
+        else:
+            take = length - 2
+        parts.append(("p%02d" % len(parts) + "x" * take)[:take])
+        length -= take + 1  # the backslash before the next part
+    return parts
+
+
+# --- the installer's road, as tests drive it ------------------------------------
+
+SELECT_ALL = ("End", "shift+Home")   # select the whole text of the field with focus
+DRIVE_FIELD = 1015
+
+
+def dialog(run, timeout=WAIT_SECONDS):
+    """The drive dialog, once it shows (the main window first)."""
+    main = run.main_window()
+    return run.wait_for_window("1", owner=main["hwnd"], timeout=timeout)
+
+
+def message_box(run, timeout=WAIT_SECONDS):
+    """The message box: the window with the empty caption owned by the main window."""
+    main = run.main_window()
+    return run.wait_for_window("", owner=main["hwnd"], class_name="#32770", timeout=timeout)
+
+
+def field_text(run, window):
+    return run.control(window, DRIVE_FIELD)["text"]
+
+
+def wait_field_text(run, window, expected):
+    """Polls until the drive field shows the text (a callable: a test of it)."""
+    test = expected if callable(expected) else (lambda text: text == expected)
+    return run.wait_for(lambda: test(field_text(run, window)),
+                        f"field {DRIVE_FIELD} to show {expected!r}")
+
+
+def perform(run, window, steps):
+    """Carries out steps on a window, each a tuple:
+    ("keys", k1, k2, ...), ("type", text), ("text", expected or test),
+    ("dropped", True/False) (waits until the field's list is open/closed),
+    ("pointer_over", control id), ("close_box",).
+    """
+    for step in steps:
+        kind, rest = step[0], step[1:]
+        if kind == "keys":
+            run.keys(window, *rest)
+        elif kind == "type":
+            run.type(window, rest[0])
+        elif kind == "text":
+            wait_field_text(run, window, rest[0])
+        elif kind == "dropped":
+            want = rest[0]
+            run.wait_for(lambda: run.control(window, DRIVE_FIELD)["dropped"] == want,
+                         f"the field's list to be {'open' if want else 'closed'}")
+        elif kind == "close_box":
+            run.click_close_box(window)
+        elif kind == "pointer_over":
+            left, top, right, bottom = run.control(window, rest[0])["rect"]
+            run.world.xdotool("mousemove", "--sync", (left + right) // 2, (top + bottom) // 2)
+        else:
+            raise ValueError(f"unknown step {step}")
+
+
+def tutorial_folders(layout, letters):
+    """The letters of the drives on which \\exe\\pemvat\\kandro_tutorial exists."""
+    return [letter for letter in letters
+            if os.path.isdir(os.path.join(layout.folder(letter), "exe", "pemvat",
+                                          "kandro_tutorial"))]
+
+
+def outcome(run, timeout=60):
+    """Waits until the installer either ends (returns its exit code) or shows
+    the message box (returns the box's window record)."""
+    main_hwnd = run.main_window()["hwnd"]
+
+    def settled():
+        if not run.running():
+            return ("ended", run.wait_exit())
+        box = run.find_window("", owner=main_hwnd, class_name="#32770")
+        return ("box", box) if box else None
+
+    return run.wait_for(settled, "the installer to end or show its message box", timeout)

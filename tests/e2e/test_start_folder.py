@@ -1,0 +1,105 @@
+"""The start folder and the command line: a start folder of 80 characters is
+remembered whole (the payload is copied from it), one of 81 is not (nothing
+is copied), and neither shows anything or changes the exit code; arguments
+change nothing."""
+
+import contextlib
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SUB_FOLDERS = ["drumfelt", "tolvirens", "vextoria", "zeprak"]
+PICK_D = [("keys", "Down"), ("text", "D:"), ("keys", "Return")]
+
+# name, length of the start folder's path (None: short), whether the payload
+# is copied from it
+LENGTHS = [
+    ("80 characters", 80, True),
+    ("81 characters", 81, False),
+    ("a short path", None, True),
+]
+
+
+def tutorial(layout):
+    return os.path.join(layout.folder("D"), "exe", "pemvat", "kandro_tutorial")
+
+
+def payload_traces(folder):
+    """Files the test payload left in the tutorial folder (its own records)."""
+    return sorted(name for name in os.listdir(folder)
+                  if os.path.isfile(os.path.join(folder, name)))
+
+
+class StartFolderTest(unittest.TestCase):
+
+    def run_installation(self, stack, length, args=(), with_payload=True):
+        session = harness.Session()
+        stack.callback(session.close)
+        layout = session.drives({"D": {"exe/pemvat/": None}})
+        start = session.start_folder(length=length,
+                                     payload=harness.payload() if with_payload else None)
+        run = session.start_installer(start, args=args)
+        dialog = harness.dialog(run)
+        seen = {"items": run.control(dialog, harness.DRIVE_FIELD)["items"],
+                "windows": sorted(w["text"] for w in run.own_windows())}
+        harness.perform(run, dialog, PICK_D)
+        kind, result = harness.outcome(run)
+        self.assertEqual(kind, "ended", "the installation road, with no message box")
+        seen["exit"] = result
+        folder = tutorial(layout)
+        seen["sub_folders"] = sorted(
+            name for name in os.listdir(folder)
+            if os.path.isdir(os.path.join(folder, name))) if os.path.isdir(folder) else None
+        seen["files"] = payload_traces(folder) if os.path.isdir(folder) else None
+        seen["start_folder"] = sorted(os.listdir(start.linux_path))
+        report = os.path.join(folder, "payload-report.txt")
+        seen["report"] = None
+        if os.path.isfile(report):
+            with open(report) as f:
+                seen["report"] = f.read().splitlines()
+        return seen, start
+
+    def test_lengths(self):
+        payload = harness.payload()
+        if payload is None:
+            self.skipTest("the test payload (target test_payload) is not built yet")
+        for name, length, copied in LENGTHS:
+            with self.subTest(start_folder=name), contextlib.ExitStack() as stack:
+                seen, start = self.run_installation(stack, length)
+                if length:
+                    self.assertEqual(len(start.windows_path), length)
+                self.assertEqual(seen["windows"], ["1", harness.MAIN_TITLE],
+                                 f"{name}: nothing shown besides the main window and dialog")
+                self.assertEqual(seen["exit"], 0, f"{name}: exit code")
+                self.assertIsNotNone(seen["sub_folders"], f"{name}: the tutorial folder is made")
+                self.assertLessEqual(set(SUB_FOLDERS), set(seen["sub_folders"]),
+                                     f"{name}: its four sub-folders are made")
+                self.assertNotIn("sulrec.exe", seen["files"], f"{name}: the copy is deleted")
+                if copied:
+                    self.assertIn("payload-report.txt", seen["files"],
+                                  f"{name}: the payload was copied and ran")
+                    self.assertEqual(seen["report"][0],
+                                     "current folder: D:\\exe\\pemvat\\kandro_tutorial",
+                                     f"{name}: the payload ran in the tutorial folder")
+                else:
+                    self.assertEqual(seen["files"], [], f"{name}: no payload was copied")
+                self.assertIn("sulrec.exe", seen["start_folder"],
+                              f"{name}: the payload stays in the start folder")
+
+    def test_arguments_change_nothing(self):
+        for name, args in [("one argument", ["/q"]),
+                           ("several", ["D:", "-x", "a b", "E:\\exe\\pemvat"])]:
+            with self.subTest(arguments=name), contextlib.ExitStack() as stack:
+                plain, _ = self.run_installation(stack, None, with_payload=False)
+            with self.subTest(arguments=name), contextlib.ExitStack() as stack:
+                with_args, _ = self.run_installation(stack, None, args=args, with_payload=False)
+            self.assertEqual(with_args, plain, f"{name}: a run with arguments")
+            self.assertEqual(plain["exit"], 0)
+            self.assertEqual(plain["sub_folders"], SUB_FOLDERS)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,146 @@
+"""Reads what the static checks need from a PE program file: its headers,
+its imported DLLs and its resource tree. Standard library only."""
+import struct
+
+MACHINE_I386 = 0x014C
+MACHINE_AMD64 = 0x8664
+MAGIC_PE32 = 0x10B
+MAGIC_PE32_PLUS = 0x20B
+
+DIRECTORY_IMPORT = 1
+DIRECTORY_RESOURCE = 2
+DIRECTORY_DELAY_IMPORT = 13
+
+
+class PeError(Exception):
+    pass
+
+
+class Resource:
+    """One leaf of the resource tree: type / name / language and its data."""
+
+    def __init__(self, type_id, name, language, data, data_offset, language_entry_offset):
+        self.type_id = type_id              # int, or str for a named type
+        self.name = name                    # int, or str for a named resource
+        self.language = language
+        self.data = data
+        self.data_offset = data_offset      # file offset of the data
+        self.language_entry_offset = language_entry_offset  # file offset of the language's id
+
+
+class PeFile:
+    def __init__(self, image):
+        self.image = image
+        if image[:2] != b'MZ':
+            raise PeError('no MZ signature')
+        pe = self.u32(0x3C)
+        if image[pe:pe + 4] != b'PE\0\0':
+            raise PeError('no PE signature')
+        coff = pe + 4
+        (self.machine, section_count, _, _, _, optional_size,
+         self.characteristics) = struct.unpack_from('<HHIIIHH', image, coff)
+        optional = coff + 20
+        self.magic = self.u16(optional)
+        if self.magic == MAGIC_PE32:
+            self.subsystem = self.u16(optional + 68)
+            directories = optional + 96
+        elif self.magic == MAGIC_PE32_PLUS:
+            self.subsystem = self.u16(optional + 68)
+            directories = optional + 112
+        else:
+            raise PeError('unknown optional header magic 0x%x' % self.magic)
+        count = self.u32(directories - 4)
+        self.directories = [struct.unpack_from('<II', image, directories + 8 * i)
+                            for i in range(count)]
+        table = optional + optional_size
+        self.sections = []
+        for i in range(section_count):
+            entry = table + 40 * i
+            name = image[entry:entry + 8].rstrip(b'\0').decode('latin-1')
+            virtual_size, rva, raw_size, raw_offset = struct.unpack_from('<IIII', image, entry + 8)
+            self.sections.append((name, rva, max(virtual_size, raw_size), raw_offset, raw_size))
+
+    def u16(self, offset):
+        return struct.unpack_from('<H', self.image, offset)[0]
+
+    def u32(self, offset):
+        return struct.unpack_from('<I', self.image, offset)[0]
+
+    def offset_of(self, rva):
+        for _, start, size, raw_offset, raw_size in self.sections:
+            if start <= rva < start + size:
+                if rva - start >= raw_size:
+                    raise PeError('RVA 0x%x lies in uninitialised data' % rva)
+                return raw_offset + rva - start
+        raise PeError('RVA 0x%x lies in no section' % rva)
+
+    def directory(self, index):
+        return self.directories[index] if index < len(self.directories) else (0, 0)
+
+    def ascii_at(self, rva):
+        offset = self.offset_of(rva)
+        end = self.image.index(b'\0', offset)
+        return self.image[offset:end].decode('latin-1')
+
+    def imported_dlls(self):
+        """The DLL names of the import and the delay-import directories."""
+        names = []
+        rva, size = self.directory(DIRECTORY_IMPORT)
+        if rva and size:
+            offset = self.offset_of(rva)
+            while True:
+                descriptor = struct.unpack_from('<IIIII', self.image, offset)
+                if not any(descriptor):
+                    break
+                names.append(self.ascii_at(descriptor[3]))
+                offset += 20
+        rva, size = self.directory(DIRECTORY_DELAY_IMPORT)
+        if rva and size:
+            offset = self.offset_of(rva)
+            while True:
+                descriptor = struct.unpack_from('<8I', self.image, offset)
+                if not any(descriptor):
+                    break
+                names.append(self.ascii_at(descriptor[1]))
+                offset += 32
+        return names
+
+    def resources(self):
+        """Every leaf of the resource tree, in the tree's order."""
+        rva, size = self.directory(DIRECTORY_RESOURCE)
+        if not rva or not size:
+            return []
+        root = self.offset_of(rva)
+
+        def entries(directory):
+            named, numbered = struct.unpack_from('<HH', self.image, directory + 12)
+            for i in range(named + numbered):
+                entry = directory + 16 + 8 * i
+                key, target = struct.unpack_from('<II', self.image, entry)
+                if key & 0x80000000:
+                    at = root + (key & 0x7FFFFFFF)
+                    length = self.u16(at)
+                    key = self.image[at + 2:at + 2 + 2 * length].decode('utf-16-le')
+                yield key, target, entry
+
+        leaves = []
+        for type_id, type_target, _ in entries(root):
+            if not type_target & 0x80000000:
+                raise PeError('resource type %r is no directory' % (type_id,))
+            for name, name_target, _ in entries(root + (type_target & 0x7FFFFFFF)):
+                if not name_target & 0x80000000:
+                    raise PeError('resource %r/%r is no directory' % (type_id, name))
+                for language, leaf, entry in entries(root + (name_target & 0x7FFFFFFF)):
+                    if leaf & 0x80000000:
+                        raise PeError('resource %r/%r/%r is no leaf' % (type_id, name, language))
+                    data_rva, data_size = struct.unpack_from('<II', self.image, root + leaf)
+                    data_offset = self.offset_of(data_rva)
+                    leaves.append(Resource(type_id, name, language,
+                                           self.image[data_offset:data_offset + data_size],
+                                           data_offset, entry))
+        return leaves
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return PeFile(f.read())

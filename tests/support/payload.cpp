@@ -1,0 +1,91 @@
+// The test payload, run where the installer runs "sulrec.exe". It leaves
+// records of what it saw in its current folder, so tests can tell that it
+// ran, where, and when it ended:
+//   payload-started.txt  written first;
+//   drumfelt\payload-was-here.txt  when the folder "drumfelt" is there;
+//   payload-report.txt   written last: its current folder and the names
+//                        it found there, one a line.
+// PAYLOAD_SLEEP_SECONDS=N makes it wait N seconds before the report.
+// PAYLOAD_OUTLIVE=N makes it start a detached copy of itself that sleeps N
+// seconds and writes the records, and end at once: a payload that outlives
+// the command interpreter and keeps its program file in use.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void write_file(const char* name, const char* text)
+{
+    if (FILE* file = std::fopen(name, "wb")) {
+        std::fputs(text, file);
+        std::fclose(file);
+    }
+}
+
+int seconds_from(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value ? std::atoi(value) : 0;
+}
+
+bool start_detached_copy(int seconds)
+{
+    char program[MAX_PATH];
+    if (GetModuleFileNameA(nullptr, program, sizeof program) == 0) return false;
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", seconds);
+    SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
+    SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", value);
+    char command_line[MAX_PATH + 2];
+    std::snprintf(command_line, sizeof command_line, "\"%s\"", program);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                        nullptr, nullptr, &startup, &started)) {
+        return false;
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return true;
+}
+
+void write_report()
+{
+    static char report[16384];
+    char folder[MAX_PATH];
+    GetCurrentDirectoryA(sizeof folder, folder);
+    int used = std::snprintf(report, sizeof report, "current folder: %s\n", folder);
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA("*", &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
+            if (used < static_cast<int>(sizeof report))
+                used += std::snprintf(report + used, sizeof report - used, "%s\n", entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    // Whole or not at all: a test that sees the report may read it at once.
+    write_file("payload-report.part", report);
+    MoveFileExA("payload-report.part", "payload-report.txt", MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+int main()
+{
+    if (int outlive = seconds_from("PAYLOAD_OUTLIVE"); outlive > 0) {
+        return start_detached_copy(outlive) ? 0 : 1;
+    }
+    write_file("payload-started.txt", "started\n");
+    write_file("drumfelt\\payload-was-here.txt", "sulrec\n");
+    if (int seconds = seconds_from("PAYLOAD_SLEEP_SECONDS"); seconds > 0) {
+        Sleep(static_cast<DWORD>(seconds) * 1000);
+    }
+    write_report();
+    return 0;
+}

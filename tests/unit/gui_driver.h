@@ -1,0 +1,182 @@
+// What a user does to a modal window, done from a second thread while the
+// test's own thread waits inside the toolkit call that shows the window:
+// real key presses and clicks through SendInput, polling, never sleeping
+// for a fixed time.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace gui {
+
+inline constexpr auto wait_bound = std::chrono::seconds(10);
+
+// Polls every 20 ms until the condition holds or the bound has passed.
+inline bool wait_for(const std::function<bool()>& condition,
+                     std::chrono::milliseconds bound = wait_bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+inline std::string text_of(HWND window)
+{
+    char text[1100] = {};
+    // WM_GETTEXT, not GetWindowText: the window belongs to another thread.
+    SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+inline std::string class_of(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+// The visible dialog-class window of this process other than `except`.
+inline HWND shown_dialog(HWND except = nullptr)
+{
+    struct Search {
+        HWND except;
+        HWND found;
+    } search{except, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(context);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && window != s.except && IsWindowVisible(window) &&
+                class_of(window) == "#32770") {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The window with the keyboard focus in a thread, and the dialog field it is
+// part of (a combo box's edit is part of the combo box).
+inline HWND focus_of(DWORD thread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+inline int focused_field(DWORD thread, HWND dialog)
+{
+    HWND window = focus_of(thread);
+    while (window && GetParent(window) != dialog) window = GetParent(window);
+    return window ? GetDlgCtrlID(window) : 0;
+}
+
+inline bool is_extended(WORD key)
+{
+    switch (key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+    case VK_DELETE: case VK_INSERT: case VK_PRIOR: case VK_NEXT: return true;
+    default: return false;
+    }
+}
+
+inline void send_key(WORD key, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (is_extended(key) ? KEYEVENTF_EXTENDEDKEY : 0);
+    SendInput(1, &input, sizeof(input));
+}
+
+// Presses a key while holding the modifiers (VK_MENU for Alt, VK_SHIFT).
+inline void press(WORD key, const std::vector<WORD>& modifiers = {})
+{
+    for (WORD modifier : modifiers) send_key(modifier, false);
+    send_key(key, false);
+    send_key(key, true);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) send_key(*m, true);
+}
+
+// Types characters as they stand, letter case and all.
+inline void type(std::string_view text)
+{
+    for (char c : text) {
+        INPUT input[2]{};
+        for (INPUT& i : input) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = static_cast<unsigned char>(c);
+            i.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof(INPUT));
+    }
+}
+
+// A left click at a point of the screen.
+inline void click_at(POINT point)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3]{};
+    for (INPUT& i : input) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = (point.x * 65535 + width / 2) / (width - 1);
+        i.mi.dy = (point.y * 65535 + height / 2) / (height - 1);
+        i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    }
+    input[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    input[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(3, input, sizeof(INPUT));
+}
+
+inline POINT centre_of(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// Runs `user` on a second thread once a dialog-class window shows, while the
+// calling thread runs `show` (which returns when the window has ended).
+// The result names what went wrong, or is empty.
+inline std::string drive_modal(const std::function<void()>& show,
+                               const std::function<void(HWND)>& user, HWND except = nullptr)
+{
+    std::string failure;
+    std::thread driver([&] {
+        HWND window = nullptr;
+        if (!wait_for([&] { return (window = shown_dialog(except)) != nullptr; })) {
+            failure = "no window showed";
+            return;
+        }
+        // Keys go to the active window: wait until it is this one.
+        if (!wait_for([&] { return GetForegroundWindow() == window; })) {
+            failure = "the window never became the foreground window";
+        } else {
+            user(window);
+        }
+        if (!wait_for([&] { return !IsWindow(window) || !IsWindowVisible(window); })) {
+            failure += " the window did not end";
+            PostMessageA(window, WM_CLOSE, 0, 0);  // let the test go on to fail
+        }
+    });
+    show();
+    driver.join();
+    return failure;
+}
+
+}  // namespace gui

@@ -1,0 +1,304 @@
+// RunCommand with the real command interpreter stand-in of the test prefix
+// and the test payload (TEST_PAYLOAD), beside a window of the test's own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folder_fixture.h"
+
+namespace {
+
+using namespace files_testing;
+using toolkit::Int;
+using toolkit::OptionalInt;
+
+constexpr auto poll_step = std::chrono::milliseconds(20);
+constexpr auto poll_bound = std::chrono::seconds(30);
+
+template <typename Condition>
+bool poll_until(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + poll_bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(poll_step);
+    }
+    return true;
+}
+
+// The payload's path as Wine names the Linux file CMake built.
+std::string payload_program()
+{
+    const char* built = std::getenv("TEST_PAYLOAD");
+    if (!built) return "";
+    std::string path = built;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+// What the test's own window saw while RunCommand ran and after.
+struct WindowLog {
+    std::atomic<int> paints{0};
+    std::atomic<int> paints_while_payload_ran{0};
+    std::atomic<int> dropped_kinds_delivered{0};  // WM_USER, WM_KEYDOWN, WM_LBUTTONDOWN
+    std::string folder;
+};
+WindowLog* window_log = nullptr;
+
+LRESULT CALLBACK test_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        if (window_log) {
+            ++window_log->paints;
+            if (is_file(window_log->folder + "\\payload-started.txt") &&
+                !is_file(window_log->folder + "\\payload-report.txt")) {
+                ++window_log->paints_while_payload_ran;
+            }
+        }
+        return 0;
+    }
+    case WM_USER:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+        if (window_log) ++window_log->dropped_kinds_delivered;
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+}
+
+HWND open_test_window()
+{
+    static bool registered = false;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    if (!registered) {
+        WNDCLASSA window_class{};
+        window_class.lpfnWndProc = test_window_procedure;
+        window_class.hInstance = instance;
+        window_class.lpszClassName = "RunCommandTestWindow";
+        window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        registered = RegisterClassA(&window_class) != 0;
+    }
+    HWND window = CreateWindowA("RunCommandTestWindow", "run command test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                10, 10, 300, 200, nullptr, nullptr, instance, nullptr);
+    UpdateWindow(window);
+    return window;
+}
+
+// Pumps the test window's queue as a normal program would, for a while.
+void pump_messages_for(std::chrono::milliseconds span)
+{
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        std::this_thread::sleep_for(poll_step);
+    }
+}
+
+// The visible top-level windows of other processes, by handle.
+std::set<HWND> foreign_visible_windows()
+{
+    std::set<HWND> found;
+    EnumWindows(
+        [](HWND window, LPARAM into) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process != GetCurrentProcessId() && IsWindowVisible(window)) {
+                reinterpret_cast<std::set<HWND>*>(into)->insert(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+class RunCommandTest : public InTempFolder {
+protected:
+    void SetUp() override
+    {
+        InTempFolder::SetUp();
+        const std::string payload = payload_program();
+        ASSERT_FALSE(payload.empty()) << "TEST_PAYLOAD names the built test payload";
+        ASSERT_TRUE(CopyFileA(payload.c_str(), path("sulrec.exe").c_str(), FALSE)) << payload;
+        make_folder(path("drumfelt"));
+        SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", nullptr);
+        SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
+    }
+
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", nullptr);
+        SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
+        // A payload still running keeps its folder: let it end first.
+        poll_until([&] { return !is_file(path("payload-started.txt")) || is_file(path("payload-report.txt")); });
+        InTempFolder::TearDown();
+    }
+
+    void forget_payload_records()
+    {
+        DeleteFileA(path("payload-started.txt").c_str());
+        DeleteFileA(path("payload-report.txt").c_str());
+        DeleteFileA(path("drumfelt\\payload-was-here.txt").c_str());
+    }
+
+    bool report_written() const { return is_file(path("payload-report.txt")); }
+};
+
+TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
+{
+    struct Row {
+        const char* name;
+        const char* command;
+        Int flags;
+        OptionalInt timeout;
+        int payload_seconds;
+        bool ended_at_return;  // the payload's report exists when RunCommand returns
+        bool console_visible;  // a window of another process is shown meanwhile
+    };
+    const Row rows[] = {
+        {"hidden, waited for", "command.com /c sulrec.exe", 3, {}, 2, true, false},
+        {"hidden, waited for, padded with blanks", "command.com /c sulrec.exe          ", 3, {}, 0, true, false},
+        {"hidden, time-out longer than the run", "command.com /c sulrec.exe", 3, 30, 1, true, false},
+        {"hidden, time-out shorter than the run", "command.com /c sulrec.exe", 3, 1, 4, false, false},
+        {"hidden, not waited for", "command.com /c sulrec.exe", 1, {}, 2, false, false},
+        {"shown, waited for", "command.com /c sulrec.exe", 2, {}, 2, true, true},
+    };
+    WindowLog log;
+    log.folder = root_;
+    window_log = &log;
+    HWND window = open_test_window();
+    ASSERT_NE(window, nullptr);
+    pump_messages_for(std::chrono::milliseconds(100));
+
+    for (const Row& row : rows) {
+        forget_payload_records();
+        log.paints = 0;
+        log.paints_while_payload_ran = 0;
+        log.dropped_kinds_delivered = 0;
+        SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", std::to_string(row.payload_seconds).c_str());
+        const std::set<HWND> before = foreign_visible_windows();
+
+        // A second thread pokes the window while the payload runs: it asks
+        // for paints, posts input, and looks for windows that others show.
+        std::atomic<bool> stop{false};
+        std::atomic<bool> posted_while_running{false};
+        std::atomic<bool> console_seen{false};
+        std::thread poker([&] {
+            if (!poll_until([&] { return stop || is_file(path("payload-started.txt")); })) return;
+            while (!stop) {
+                for (HWND shown : foreign_visible_windows()) {
+                    if (!before.count(shown)) console_seen = true;
+                }
+                if (!report_written() && !posted_while_running && row.payload_seconds > 1) {
+                    PostMessageA(window, WM_USER, 0, 0);
+                    PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+                    PostMessageA(window, WM_LBUTTONDOWN, 0, 0);
+                    posted_while_running = !report_written();
+                }
+                InvalidateRect(window, nullptr, TRUE);
+                std::this_thread::sleep_for(poll_step);
+            }
+        });
+        // Input already waiting when the run starts is dropped as well.
+        PostMessageA(window, WM_USER, 0, 0);
+        PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        leave_marker();
+
+        toolkit::RunCommand(view(row.command), row.flags, row.timeout);
+
+        const bool ended = report_written();
+        // The poker may still post after the return; keep its posts inside the run.
+        stop = true;
+        poker.join();
+        const int delivered_in_run = log.dropped_kinds_delivered;
+        const int paints_in_run = log.paints_while_payload_ran;
+        EXPECT_EQ(ended, row.ended_at_return) << row.name;
+        EXPECT_EQ(take_recorded(), untouched) << row.name << ": records nothing";
+        EXPECT_TRUE(poll_until([&] { return report_written(); })) << row.name << ": the payload ends";
+        EXPECT_TRUE(is_file(path("drumfelt\\payload-was-here.txt"))) << row.name;
+        EXPECT_EQ(read_file(path("payload-report.txt")).substr(0, 16 + root_.size() + 1),
+                  "current folder: " + root_ + "\n")
+            << row.name << ": the current folder is the payload's";
+        EXPECT_EQ(console_seen, row.console_visible) << row.name << ": a console window shown";
+        if (row.ended_at_return && row.payload_seconds > 1) {
+            EXPECT_TRUE(posted_while_running) << row.name;
+            EXPECT_GT(paints_in_run, 0) << row.name << ": painted while the payload ran";
+            EXPECT_EQ(delivered_in_run, 0) << row.name << ": input reached the window during the run";
+            pump_messages_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(log.dropped_kinds_delivered, 0) << row.name << ": dropped input came later";
+        } else {
+            pump_messages_for(std::chrono::milliseconds(100));
+        }
+    }
+    window_log = nullptr;
+    DestroyWindow(window);
+}
+
+TEST_F(RunCommandTest, ACommandThatCannotRunReturnsAtOnce)
+{
+    write_file(path("notaprogram.exe"), "this is text, not a program");
+    struct Row {
+        const char* name;
+        std::string command;
+        Recorded expected;
+    };
+    const std::vector<Row> rows = {
+        {"blank", field("", 25), untouched},
+        {"empty", "", untouched},
+        {"a missing program", field("nosuchprogram.exe /c x", 25), {13, 2}},
+        {"a missing program, waited for and hidden", field("nosuch.exe"), {13, 2}},
+        {"a file that is no program: code 193, from 32 up not recorded", field("notaprogram.exe"), untouched},
+    };
+    for (const Row& row : rows) {
+        leave_marker();
+        toolkit::RunCommand(view(row.command), 3);
+        Recorded recorded = take_recorded();
+        EXPECT_EQ(recorded, row.expected) << row.name << ": " << describe(recorded);
+        EXPECT_FALSE(is_file(path("payload-started.txt"))) << row.name << ": nothing ran";
+    }
+}
+
+// A payload that starts a detached copy of itself and ends: the wait ends
+// with the interpreter, and the running copy keeps the program file in use.
+TEST_F(RunCommandTest, APayloadThatOutlivesTheInterpreter)
+{
+    SetEnvironmentVariableA("PAYLOAD_OUTLIVE", "3");
+    leave_marker();
+
+    toolkit::RunCommand(view(field("command.com /c sulrec.exe", 25)), 3);
+
+    EXPECT_EQ(take_recorded(), untouched);
+    EXPECT_FALSE(report_written()) << "returned while the copy still runs";
+    ASSERT_TRUE(poll_until([&] { return is_file(path("payload-started.txt")); })) << "the copy started";
+    toolkit::DeleteFiles(view(field("sulrec.exe", 10)));
+    Recorded recorded = take_recorded();
+    const bool deleted = !is_file(path("sulrec.exe"));
+    if (deleted) {
+        EXPECT_EQ(recorded, untouched) << "Wine let the running program's file go";
+    } else {
+        EXPECT_EQ(recorded.last_error, 13) << describe(recorded);
+        EXPECT_NE(recorded.os_code, 0) << describe(recorded);
+    }
+    RecordProperty("delete_of_running_copy", deleted ? "deleted" : "refused " + describe(recorded));
+    std::printf("delete of the running copy: %s\n", deleted ? "deleted" : ("refused " + describe(recorded)).c_str());
+    EXPECT_TRUE(poll_until([&] { return report_written(); })) << "the copy ends";
+}
+
+}  // namespace

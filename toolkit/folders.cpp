@@ -1,0 +1,35 @@
+// Whether a folder exists, and making one.
+#include <windows.h>
+
+#include "error_state.h"
+#include "os_text.h"
+#include "owned.h"
+#include "toolkit.h"
+
+namespace toolkit {
+
+bool DirectoryExists(TextView path)
+{
+    OsText entry_name(path);
+    entry_name.drop_leading_blanks();
+    if (entry_name.back() != '\\') entry_name.append("\\");
+    // The folder's own "." entry: a file of the folder's name has none.
+    entry_name.append(".");
+
+    WIN32_FIND_DATAA entry;
+    OwnedFind search(FindFirstFileA(entry_name.c_str(), &entry));
+    if (!search) {
+        DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) record_error(error::os_command, code);
+        return false;
+    }
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void MakeDirectory(TextView path)
+{
+    OsText folder(path);
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) record_os_failure();
+}
+
+}  // namespace toolkit

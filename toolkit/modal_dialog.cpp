@@ -1,0 +1,111 @@
+// Showing the current dialog. The modal copy is rebuilt from the template, so
+// the loaded dialog's caption, size and fields are carried over to it as it
+// opens and carried back before it closes.
+#include "dialog_fields.h"
+#include "dialogs.h"
+#include "error_state.h"
+#include "main_window.h"
+#include "screen.h"
+
+namespace toolkit {
+namespace {
+
+struct ModalShow {
+    HWND loaded;
+    Int x;
+    Int y;
+    Int first_focus;
+};
+
+HWND shown = nullptr;
+Int last_command = 0;
+
+// Negative coordinates centre the dialog on the screen recorded at start-up.
+void place(HWND dialog, SIZE outer, Int x, Int y)
+{
+    const ScreenSize& screen = recorded_screen();
+    const int left = x < 0 ? (screen.width - outer.cx) / 2 : x;
+    const int top = y < 0 ? (screen.height - outer.cy) / 2 : y;
+    SetWindowPos(dialog, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE outer_size(HWND window)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// True: the dialog manager gives the default focus.
+bool focus_field(HWND dialog, Int field_id)
+{
+    HWND field = field_id != 0 ? GetDlgItem(dialog, field_id) : nullptr;
+    if (!field) return true;
+    SetFocus(field);
+    return false;
+}
+
+INT_PTR on_init(HWND dialog, const ModalShow& show)
+{
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&show));
+    shown = dialog;
+    SetWindowTextA(dialog, FieldText::of_window(show.loaded).c_str());
+    const LRESULT icon = SendMessageA(show.loaded, WM_GETICON, ICON_BIG, 0);
+    if (icon) SendMessageA(dialog, WM_SETICON, ICON_BIG, icon);
+    copy_fields(show.loaded, dialog);
+    place(dialog, outer_size(show.loaded), show.x, show.y);
+    return focus_field(dialog, show.first_focus);
+}
+
+// Every ending is alike: the fields go back to the loaded dialog first.
+void end_modal(HWND dialog, Int command)
+{
+    const auto* show = reinterpret_cast<const ModalShow*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (show) copy_fields(dialog, show->loaded);
+    last_command = command;
+    EndDialog(dialog, command);
+}
+
+INT_PTR CALLBACK modal_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_INITDIALOG: return on_init(dialog, *reinterpret_cast<const ModalShow*>(lparam));
+    case WM_COMMAND:
+        if (HIWORD(wparam) == BN_CLICKED && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
+            end_modal(dialog, LOWORD(wparam));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE: end_modal(dialog, IDCANCEL); return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+HWND shown_dialog_handle() { return shown; }
+
+Int last_dialog_command() { return last_command; }
+
+void ShowDialog(Int x, Int y, Int first_focus, Int mode)
+{
+    const LoadedDialog* dialog = current_dialog();
+    if (!dialog) {
+        record_error(error::no_dialog_loaded);
+        return;
+    }
+    HWND loaded = dialog->window.get();
+    if (mode != 1) {
+        // Modeless: the loaded dialog itself shows and the call returns.
+        place(loaded, outer_size(loaded), x, y);
+        ShowWindow(loaded, SW_SHOW);
+        focus_field(loaded, first_focus);
+        return;
+    }
+    const ModalShow show{loaded, x, y, first_focus};
+    DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog->id), main_window_handle(),
+                    modal_dialog_proc, reinterpret_cast<LPARAM>(&show));
+    shown = nullptr;
+}
+
+}  // namespace toolkit
