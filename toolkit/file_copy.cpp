@@ -9,6 +9,17 @@
 #include "toolkit.h"
 
 namespace toolkit {
+namespace {
+
+void make_writable(const char* file)
+{
+    DWORD attributes = GetFileAttributesA(file);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesA(file, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+}
+
+}  // namespace
 
 void CopyFiles(TextView source, TextView target)
 {
@@ -19,7 +30,13 @@ void CopyFiles(TextView source, TextView target)
         record_error(error::copy_onto_itself);
         return;
     }
-    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) record_os_failure();
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+        record_os_failure();
+        return;
+    }
+    // A file from a read-only medium arrives read-only, and the copy would
+    // then resist its own removal and the next run's replacement.
+    make_writable(to.c_str());
 }
 
 }  // namespace toolkit

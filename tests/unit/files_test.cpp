@@ -200,6 +200,8 @@ TEST_F(Folders, DirectoryExistsFindsFoldersOnly)
         {"a NUL cuts a folder's name", field(path("pk") + std::string(1, '\0') + "g"), false, untouched},
         {"a NUL after a missing folder's name", field(path("missing") + std::string(1, '\0') + "\\pkg"),
          false, untouched},
+        {"NULs from the start: a drive never chosen", field(std::string(2, '\0') + "\\exe\\pemvat"), false,
+         {13, 3}},
         {"two blanks and a path from the drive's root", field("  \\exe\\pemvat"), true, untouched},
         {"from the root, missing", field("  \\exe\\pemvat\\nothing"), false, untouched},
         {"from the root, missing above", field("  \\exe\\nothing\\pemvat"), false, {13, 3}},
@@ -407,10 +409,9 @@ TEST_F(Copying, CopiesOneFileReplacingTheTarget)
     }
 }
 
-// A payload on read-only media arrives read-only: the plain copy carries the
-// attribute over, and the copy then resists the deletes. Whether it also
-// resists an overwrite is the platform's affair: Wine run by root replaces it.
-TEST_F(Copying, AReadOnlySourceGivesAReadOnlyCopy)
+// A payload on read-only media arrives read-only; its copy is made writable,
+// so the installer's own deletes and the next run's copy can remove it.
+TEST_F(Copying, AReadOnlySourceGivesAWritableCopy)
 {
     write_file(path("sulrec.exe"), "from the medium", FILE_ATTRIBUTE_READONLY);
     make_folder(path("tutorial"));
@@ -420,23 +421,21 @@ TEST_F(Copying, AReadOnlySourceGivesAReadOnlyCopy)
     toolkit::CopyFiles(view(field("sulrec.exe", 10)), view(field(copy)));
     EXPECT_EQ(take_recorded(), untouched);
     ASSERT_EQ(read_file(copy), "from the medium");
-    EXPECT_TRUE(GetFileAttributesA(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "the copy is read-only too";
+    EXPECT_FALSE(GetFileAttributesA(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "the copy is writable";
+    EXPECT_TRUE(GetFileAttributesA(path("sulrec.exe").c_str()) & FILE_ATTRIBUTE_READONLY)
+        << "the source keeps its attribute";
 
     write_file(path("newer.exe"), "a newer payload");
     leave_marker();
     toolkit::CopyFiles(view(field("newer.exe", 10)), view(field(copy)));
-    Recorded overwrite = take_recorded();
-    const bool replaced = read_file(copy) == "a newer payload";
-    EXPECT_EQ(overwrite, (replaced ? untouched : Recorded{13, ERROR_ACCESS_DENIED}))
-        << "replaced: " << replaced << ", recorded " << describe(overwrite);
-    std::printf("overwriting a read-only copy: %s\n",
-                replaced ? "replaced it, nothing recorded" : ("refused, " + describe(overwrite)).c_str());
+    EXPECT_EQ(take_recorded(), untouched);
+    EXPECT_EQ(read_file(copy), "a newer payload");
 
     ASSERT_TRUE(SetCurrentDirectoryA(path("tutorial").c_str()));
     leave_marker();
     toolkit::DeleteFiles(view(field("sulrec.exe", 10)));
-    EXPECT_EQ(take_recorded(), (Recorded{13, ERROR_ACCESS_DENIED})) << "a delete cannot remove it";
-    EXPECT_TRUE(is_file(copy));
+    EXPECT_EQ(take_recorded(), untouched);
+    EXPECT_FALSE(is_file(copy));
 }
 
 }  // namespace
