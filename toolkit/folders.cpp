@@ -12,9 +12,11 @@ bool DirectoryExists(TextView path)
 {
     OsText entry_name(path);
     entry_name.drop_leading_blanks();
-    if (entry_name.back() != '\\') entry_name.append("\\");
     // The folder's own "." entry: a file of the folder's name has none.
-    entry_name.append(".");
+    if (!entry_name.cut_at_nul()) {
+        if (entry_name.back() != '\\') entry_name.append("\\");
+        entry_name.append(".");
+    }
 
     WIN32_FIND_DATAA entry;
     OwnedFind search(FindFirstFileA(entry_name.c_str(), &entry));

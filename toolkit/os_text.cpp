@@ -6,6 +6,7 @@ OsText::OsText(TextView text)
 {
     std::size_t end = 0;
     while (end < text.length && end < capacity && text.chars[end] != '\0') ++end;
+    cut_at_nul_ = end < text.length && end < capacity;
     while (end > 0 && text.chars[end - 1] == ' ') --end;
     for (std::size_t i = 0; i < end; ++i) chars_[i] = text.chars[i];
     chars_[end] = '\0';

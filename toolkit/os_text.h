@@ -20,6 +20,10 @@ public:
     bool empty() const { return size_ == 0; }
     char back() const { return size_ ? chars_[size_ - 1] : '\0'; }
 
+    // Whether the text held a NUL: Windows sees nothing of it from there on,
+    // not even what the toolkit adds behind the text.
+    bool cut_at_nul() const { return cut_at_nul_; }
+
     // Appends a suffix the toolkit adds itself ("\*.*", "\."), cut at capacity.
     void append(const char* suffix);
 
@@ -29,6 +33,7 @@ public:
 private:
     std::array<char, capacity + 1> chars_{};
     std::size_t size_ = 0;
+    bool cut_at_nul_ = false;
 };
 
 }  // namespace toolkit
