@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "top_windows.h"
+
 namespace gui {
 
 inline constexpr auto wait_bound = std::chrono::seconds(10);
@@ -47,24 +49,10 @@ inline std::string class_of(HWND window)
 // The visible dialog-class window of this process other than `except`.
 inline HWND shown_dialog(HWND except = nullptr)
 {
-    struct Search {
-        HWND except;
-        HWND found;
-    } search{except, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(context);
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() && window != s.except && IsWindowVisible(window) &&
-                class_of(window) == "#32770") {
-                s.found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return window_search::find_top_window([except](HWND window) {
+        return window_search::process_of(window) == GetCurrentProcessId() && window != except &&
+               IsWindowVisible(window) && class_of(window) == "#32770";
+    });
 }
 
 // The window with the keyboard focus in a thread, and the dialog field it is

@@ -16,6 +16,7 @@
 
 #include "main_window.h"
 #include "toolkit.h"
+#include "top_windows.h"
 #include "window_test_support.h"
 
 using namespace window_test;
@@ -447,26 +448,12 @@ TEST_F(MainWindowTest, RepaintsWhenOnlyPaintMessagesAreDispatched)
 
 HWND message_box_of(DWORD process)
 {
-    struct Search {
-        DWORD process;
-        HWND found;
-    } search{process, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char caption[64] = {};
-            GetWindowTextA(window, caption, sizeof(caption));
-            if (owner == s->process && IsWindowVisible(window) &&
-                std::strcmp(caption, "Toolkit Window") == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return window_search::find_top_window([process](HWND window) {
+        char caption[64] = {};
+        GetWindowTextA(window, caption, sizeof(caption));
+        return window_search::process_of(window) == process && IsWindowVisible(window) &&
+               std::strcmp(caption, "Toolkit Window") == 0;
+    });
 }
 
 std::vector<std::string> static_texts(HWND box)

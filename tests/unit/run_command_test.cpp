@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folder_fixture.h"
+#include "top_windows.h"
 
 namespace {
 
@@ -116,16 +117,11 @@ void pump_messages_for(std::chrono::milliseconds span)
 std::set<HWND> foreign_visible_windows()
 {
     std::set<HWND> found;
-    EnumWindows(
-        [](HWND window, LPARAM into) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process != GetCurrentProcessId() && IsWindowVisible(window)) {
-                reinterpret_cast<std::set<HWND>*>(into)->insert(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    for (HWND window : window_search::top_level_windows()) {
+        if (window_search::process_of(window) != GetCurrentProcessId() && IsWindowVisible(window)) {
+            found.insert(window);
+        }
+    }
     return found;
 }
 

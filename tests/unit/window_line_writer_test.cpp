@@ -15,6 +15,7 @@
 
 #include "main_window.h"
 #include "phases.h"
+#include "top_windows.h"
 #include "window_test_support.h"
 
 using namespace window_test;
@@ -193,23 +194,12 @@ std::vector<Int> lines_after_last_clear(const std::string& events)
 
 HWND window_of(DWORD process)
 {
-    struct Search {
-        DWORD process;
-        HWND found;
-    } search{process, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof(name));
-            if (owner != s->process || std::strcmp(name, toolkit::main_window_class) != 0) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return window_search::find_top_window([process](HWND window) {
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof(name));
+        return window_search::process_of(window) == process &&
+               std::strcmp(name, toolkit::main_window_class) == 0;
+    });
 }
 
 // Black ink, or the smoothed edge between it and the background: darker in
