@@ -576,6 +576,16 @@ class Session:
         shutil.rmtree(self.base, ignore_errors=True)
 
 
+def clean_session(test, stack):
+    """A Session that `stack` closes, checked to start on a C: with no \\exe:
+    the tests judge a chosen drive by where \\exe\\pemvat appears."""
+    session = Session()
+    stack.callback(session.close)
+    test.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
+                     "drive_c must hold no \\exe of its own")
+    return session
+
+
 def _path_parts(length):
     """Folder names joined by "\\" into exactly `length` characters."""
     parts = []

@@ -62,13 +62,6 @@ CHOICES = [
 
 class DriveDialogTest(unittest.TestCase):
 
-    def session(self, stack):
-        session = harness.Session()
-        stack.callback(session.close)
-        self.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
-                         "drive_c must hold no \\exe of its own")
-        return session
-
     def finish_message_road(self, run, name):
         box = harness.message_box(run)
         run.keys(box, "Return")
@@ -77,7 +70,7 @@ class DriveDialogTest(unittest.TestCase):
     def test_offered_drives(self):
         for name, letters, offered in LAYOUTS:
             with self.subTest(layout=name), contextlib.ExitStack() as stack:
-                session = self.session(stack)
+                session = harness.clean_session(self, stack)
                 session.drives(letters)
                 run = session.start_installer(session.start_folder())
                 dialog = harness.dialog(run)
@@ -90,7 +83,7 @@ class DriveDialogTest(unittest.TestCase):
 
     def test_dialog_as_shown(self):
         with contextlib.ExitStack() as stack:
-            session = self.session(stack)
+            session = harness.clean_session(self, stack)
             session.drives({"D": {"d.txt": "d"}})
             run = session.start_installer(session.start_folder())
             dialog = harness.dialog(run)
@@ -139,7 +132,7 @@ class DriveDialogTest(unittest.TestCase):
     def test_choices(self):
         for name, steps, chosen in CHOICES:
             with self.subTest(choice=name), contextlib.ExitStack() as stack:
-                session = self.session(stack)
+                session = harness.clean_session(self, stack)
                 layout = session.drives({letter: {"exe/pemvat/": None} for letter in "CDE"})
                 run = session.start_installer(session.start_folder())
                 dialog = harness.dialog(run)

@@ -205,13 +205,6 @@ class InstallationTest(unittest.TestCase):
         if harness.payload() is None:
             self.skipTest("the test payload (target test_payload) is not built yet")
 
-    def session(self, stack):
-        session = harness.Session()
-        stack.callback(session.close)
-        self.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
-                         "drive_c must hold no \\exe of its own")
-        return session
-
     def assert_tutorial_holds(self, layout, folders, files, name):
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
         self.assertTrue(os.path.isdir(tutorial), f"{name}: the tutorial folder is made")
@@ -224,7 +217,7 @@ class InstallationTest(unittest.TestCase):
     # --- the first run
 
     def test_first_run(self):
-        session = self.session(self.enterContext(contextlib.ExitStack()))
+        session = harness.clean_session(self, self.enterContext(contextlib.ExitStack()))
         layout = session.drives({"D": {PROGRAM + "kandro.ini": "[Kandro]\n"}})
         start = session.start_folder(payload=harness.payload())
         before = snapshot_all(session, layout)
@@ -273,7 +266,7 @@ class InstallationTest(unittest.TestCase):
                 self.check_repeat_run(stack, name, contents)
 
     def check_repeat_run(self, stack, name, contents):
-        session = self.session(stack)
+        session = harness.clean_session(self, stack)
         layout = session.drives({"D": contents})
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
         # The stale copy shares its file with a twin outside the drive: a copy
@@ -346,7 +339,7 @@ class InstallationTest(unittest.TestCase):
 
     def check_fault(self, stack, row):
         name = row["name"]
-        session = self.session(stack)
+        session = harness.clean_session(self, stack)
         layout = session.drives({"D": row["drive"]})
         length, mode = row["start"]
         start = session.start_folder(length=length, payload=harness.payload() if mode else None)
@@ -416,7 +409,7 @@ class InstallationTest(unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("seen as root only: without root the copy cannot write the stale file")
         stack = self.enterContext(contextlib.ExitStack())
-        session = self.session(stack)
+        session = harness.clean_session(self, stack)
         layout = session.drives({"D": {TUTORIAL + "drumfelt/lesson1.txt": "lesson one"}})
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
         stale = os.path.join(tutorial, "sulrec.exe")
@@ -448,7 +441,7 @@ class InstallationTest(unittest.TestCase):
     # --- the main window while the payload runs
 
     def test_main_window_while_the_payload_runs(self):
-        session = self.session(self.enterContext(contextlib.ExitStack()))
+        session = harness.clean_session(self, self.enterContext(contextlib.ExitStack()))
         layout = session.drives({"D": {PROGRAM: None}})
         start = session.start_folder(payload=harness.payload())
         with payload_settings(PAYLOAD_SLEEP_SECONDS=10):

@@ -48,13 +48,6 @@ def snapshot_all(session, layout):
 
 class PackageCheckTest(unittest.TestCase):
 
-    def session(self, stack):
-        session = harness.Session()
-        stack.callback(session.close)
-        self.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
-                         "drive_c must hold no \\exe of its own")
-        return session
-
     def assert_unchanged(self, before, after, name):
         for letter in sorted(before):
             diff = harness.snapshot_difference(before[letter], after[letter])
@@ -63,7 +56,7 @@ class PackageCheckTest(unittest.TestCase):
     def test_outcomes(self):
         for name, letters, steps, installs in OUTCOMES:
             with self.subTest(case=name), contextlib.ExitStack() as stack:
-                session = self.session(stack)
+                session = harness.clean_session(self, stack)
                 layout = session.drives(letters)
                 start = session.start_folder()
                 before = snapshot_all(session, layout)
@@ -85,7 +78,7 @@ class PackageCheckTest(unittest.TestCase):
 
     def test_message_box_as_shown(self):
         with contextlib.ExitStack() as stack:
-            session = self.session(stack)
+            session = harness.clean_session(self, stack)
             session.drives({"D": {"exe/": None}})
             run = session.start_installer(session.start_folder())
             dialog = harness.dialog(run)
@@ -131,7 +124,7 @@ class PackageCheckTest(unittest.TestCase):
     def test_dismissals(self):
         for name, action in DISMISSALS:
             with self.subTest(dismissed_by=name), contextlib.ExitStack() as stack:
-                session = self.session(stack)
+                session = harness.clean_session(self, stack)
                 layout = session.drives({"D": {"exe/": None, "exe/readme.txt": "r"},
                                          "E": {"e.txt": "e"}})
                 start = session.start_folder()
@@ -153,7 +146,7 @@ class PackageCheckTest(unittest.TestCase):
         """An emptied field: two blanks when an option is still selected, so the
         start folder's drive is tested; no text and no option: the box."""
         with contextlib.ExitStack() as stack:
-            session = self.session(stack)
+            session = harness.clean_session(self, stack)
             layout = session.drives({"D": {}})
             start = session.start_folder()
             harness.make_tree(session.start_drive_folder(), {"exe/pemvat/": None})
