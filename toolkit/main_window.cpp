@@ -86,10 +86,29 @@ void register_class(HINSTANCE instance)
     record.class_registered = true;
 }
 
+// The status bar's library is no KnownDLL: imported, Windows would look for it
+// in the start folder first. So it is loaded here, from the system folder.
+void load_status_bar_class()
+{
+    static bool loaded = false;
+    if (loaded) return;
+    char path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    lstrcatA(path, "\\comctl32.dll");
+    HMODULE library = LoadLibraryA(path);
+    if (!library) return;
+    using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = reinterpret_cast<InitCommonControlsExFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")));
+    const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+    if (init) init(&controls);
+    loaded = true;
+}
+
 HWND create_status_bar(HWND parent, HINSTANCE instance, bool size_grip)
 {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
+    load_status_bar_class();
     DWORD style = WS_CHILD | WS_VISIBLE | (size_grip ? SBARS_SIZEGRIP : 0);
     return CreateWindowExA(0, STATUSCLASSNAMEA, "", style, 0, 0, 0, 0, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(status_bar_id)), instance,

@@ -552,15 +552,21 @@ class Session:
         """The Linux folder that S: maps to."""
         return os.path.join(self.base, "start-drive")
 
-    def start_installer(self, start, args=()):
-        """Starts installer.exe (copied into the start folder) with start as its cwd."""
+    def start_installer(self, start, args=(), dll_overrides=None):
+        """Starts installer.exe (copied into the start folder) with start as its cwd.
+
+        dll_overrides: more of Wine's DLL load orders, e.g. "comctl32=n,b".
+        """
         program = os.path.join(start.linux_path, "installer.exe")
         if not os.path.exists(program):
             shutil.copyfile(installer_path(), program)
+        env = self.world.env()
+        if dll_overrides:
+            env["WINEDLLOVERRIDES"] += ";" + dll_overrides
         log_path = os.path.join(self.base, f"installer-{len(self._runs)}.log")
         with open(log_path, "w") as log:
             process = subprocess.Popen([self.world.wine, program, *args], cwd=start.linux_path,
-                                       env=self.world.env(), stdin=subprocess.DEVNULL,
+                                       env=env, stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=subprocess.STDOUT)
         run = InstallerRun(self.world, process, log_path)
         self._runs.append(run)

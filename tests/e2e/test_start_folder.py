@@ -1,10 +1,12 @@
 """The start folder and the command line: a start folder of 80 characters is
 remembered whole (the payload is copied from it), one of 81 is not (nothing
 is copied), and neither shows anything or changes the exit code; arguments
-change nothing."""
+change nothing. A library planted in the start folder under the name of one
+the program uses is never loaded."""
 
 import contextlib
 import os
+import shutil
 import sys
 import unittest
 
@@ -99,6 +101,28 @@ class StartFolderTest(unittest.TestCase):
             self.assertEqual(with_args, plain, f"{name}: a run with arguments")
             self.assertEqual(plain["exit"], 0)
             self.assertEqual(plain["sub_folders"], SUB_FOLDERS)
+
+    def test_a_library_planted_in_the_start_folder_is_not_loaded(self):
+        planted = os.environ.get("E2E_PLANTED_LIBRARY")
+        self.assertTrue(planted and os.path.isfile(planted),
+                        "E2E_PLANTED_LIBRARY names the built planted library")
+        with contextlib.ExitStack() as stack:
+            session = harness.Session()
+            stack.callback(session.close)
+            layout = session.drives({"D": {"exe/pemvat/": None}})
+            start = session.start_folder(payload=harness.payload())
+            shutil.copyfile(planted, os.path.join(start.linux_path, "comctl32.dll"))
+            # Native first, as Windows takes a library that is no KnownDLL.
+            run = session.start_installer(start, dll_overrides="comctl32=n,b")
+            dialog = harness.dialog(run)
+            classes = [c["class"].lower() for c in run.controls(run.main_window())]
+            self.assertIn("msctls_statusbar32", classes, "the main window has its status bar")
+            harness.perform(run, dialog, PICK_D)
+            kind, result = harness.outcome(run)
+            self.assertEqual((kind, result), ("ended", 0), "the installation road to its end")
+            self.assertTrue(os.path.isdir(os.path.join(tutorial(layout), "drumfelt")))
+            self.assertNotIn("planted-library-loaded.txt", os.listdir(start.linux_path),
+                             "the planted library was loaded")
 
 
 if __name__ == "__main__":

@@ -25,8 +25,9 @@ SUBSYSTEM_WINDOWS_GUI = 2
 FILE_EXECUTABLE_IMAGE = 0x0002
 FILE_DLL = 0x2000
 
-SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'comctl32.dll', 'msvcrt.dll',
-               'advapi32.dll'}
+# Known DLLs only: Windows takes these from the system folder whatever folder
+# the program starts in. Any other library the program loads itself.
+SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'msvcrt.dll', 'advapi32.dll'}
 SIZE_TARGET_32_BIT = 40 * 1024
 
 RT_ICON, RT_DIALOG, RT_RCDATA, RT_GROUP_ICON = 3, 5, 10, 14
