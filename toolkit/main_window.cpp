@@ -1,10 +1,9 @@
 // The main window: opening, painting from its picture, closing.
 #include "main_window.h"
 
-#include <commctrl.h>
-
 #include "os_text.h"
 #include "screen.h"
+#include "status_bar.h"
 #include "toolkit.h"
 #include "window_layout.h"
 
@@ -12,8 +11,6 @@ namespace toolkit {
 namespace {
 
 MainWindow record;
-
-constexpr int status_bar_id = 1;
 
 [[noreturn]] void abort_run(const char* message)
 {
@@ -62,8 +59,15 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     case WM_PAINT: on_paint(hwnd, *owner); return 0;
     case WM_PRINTCLIENT: on_print_client(hwnd, *owner, reinterpret_cast<HDC>(wparam)); return 0;
     case WM_SIZE:
-        if (owner->status_bar) SendMessageA(owner->status_bar, WM_SIZE, 0, 0);
+        if (owner->status_bar) place_status_bar(owner->status_bar);
         return 0;
+    case WM_NCHITTEST: {
+        const LRESULT hit = DefWindowProcA(hwnd, message, wparam, lparam);
+        if (hit != HTCLIENT || !owner->status_bar) return hit;
+        const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        const LRESULT grip = grip_hit_test(owner->status_bar, point);
+        return grip ? grip : hit;
+    }
     case WM_NCDESTROY:
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         on_destroyed(*owner);
@@ -84,35 +88,6 @@ void register_class(HINSTANCE instance)
     window_class.lpszClassName = main_window_class;
     if (!RegisterClassA(&window_class)) abort_run("Failed to register class - aborting.");
     record.class_registered = true;
-}
-
-// The status bar's library is no KnownDLL: imported, Windows would look for it
-// in the start folder first. So it is loaded here, from the system folder.
-void load_status_bar_class()
-{
-    static bool loaded = false;
-    if (loaded) return;
-    char path[MAX_PATH + 16];
-    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    lstrcatA(path, "\\comctl32.dll");
-    HMODULE library = LoadLibraryA(path);
-    if (!library) return;
-    using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = reinterpret_cast<InitCommonControlsExFn>(
-        reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")));
-    const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-    if (init) init(&controls);
-    loaded = true;
-}
-
-HWND create_status_bar(HWND parent, HINSTANCE instance, bool size_grip)
-{
-    load_status_bar_class();
-    DWORD style = WS_CHILD | WS_VISIBLE | (size_grip ? SBARS_SIZEGRIP : 0);
-    return CreateWindowExA(0, STATUSCLASSNAMEA, "", style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(status_bar_id)), instance,
-                           nullptr);
 }
 
 int height_of(HWND window)

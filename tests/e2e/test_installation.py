@@ -177,7 +177,7 @@ def watch_until_exit(run, main_hwnd, timeout=RUN_SECONDS):
 def drawing_area(run, main):
     """The client area above the status bar, in screen pixels."""
     bars = [c for c in run.controls(main)
-            if c["class"].lower() == "msctls_statusbar32" and c["visible"]]
+            if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
     left, top, right, bottom = main["client"]
     return left, top, right, bars[0]["rect"][1] if bars else bottom
 

@@ -76,7 +76,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertFalse(main["exstyle"] & WS_EX_TOPMOST, f"{name}: not kept on top")
 
         bars = [c for c in run.controls(main)
-                if c["class"].lower() == "msctls_statusbar32" and c["visible"]]
+                if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
         self.assertEqual(len(bars), 1, f"{name}: one status bar: {run.controls(main)}")
         bar = bars[0]
         area = drawing_area(main, bar)

@@ -116,7 +116,7 @@ class StartFolderTest(unittest.TestCase):
             run = session.start_installer(start, dll_overrides="comctl32=n,b")
             dialog = harness.dialog(run)
             classes = [c["class"].lower() for c in run.controls(run.main_window())]
-            self.assertIn("msctls_statusbar32", classes, "the main window has its status bar")
+            self.assertIn("toolkitstatusbar", classes, "the main window has its status bar")
             harness.perform(run, dialog, PICK_D)
             kind, result = harness.outcome(run)
             self.assertEqual((kind, result), ("ended", 0), "the installation road to its end")

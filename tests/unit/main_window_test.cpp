@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -99,7 +97,7 @@ TEST_F(MainWindowTest, LaysOutStylesPlacesAndSizesAsTheFlagsSay)
         EXPECT_EQ(status != nullptr, (c.flags & status_bar) != 0);
         const int status_height = status ? height_of(status) : 0;
         if (status) {
-            EXPECT_EQ((GetWindowLongA(status, GWL_STYLE) & SBARS_SIZEGRIP) != 0,
+            EXPECT_EQ((GetWindowLongA(status, GWL_STYLE) & toolkit::status_bar_grip) != 0,
                       (c.flags & fixed_size) == 0);
             RECT client{}, bar{};
             GetClientRect(window, &client);
@@ -125,6 +123,35 @@ TEST_F(MainWindowTest, LaysOutStylesPlacesAndSizesAsTheFlagsSay)
         EXPECT_EQ(frame.top, top);
         toolkit::windowclose();
         EXPECT_FALSE(IsWindow(window));
+    }
+}
+
+// The grip in the status bar's right corner sizes the window as its frame's
+// corner does; a fixed-size window's bar has none.
+TEST_F(MainWindowTest, TheStatusBarsGripSizesTheWindow)
+{
+    using namespace toolkit::window_flag;
+    struct Row {
+        const char* name;
+        Int flags;
+        LRESULT at_grip;
+    };
+    const Row rows[] = {
+        {"sizable", 39, HTBOTTOMRIGHT},
+        {"fixed size", 39 | fixed_size, HTCLIENT},
+    };
+    for (const Row& row : rows) {
+        HWND window = open(description(row.flags, -1, -1, 400, 300));
+        HWND bar = status_bar_of(window);
+        ASSERT_NE(bar, nullptr) << row.name;
+        RECT on_screen{};
+        GetWindowRect(bar, &on_screen);
+        const auto hit = [window](LONG x, LONG y) {
+            return SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        };
+        EXPECT_EQ(hit(on_screen.right - 3, on_screen.bottom - 3), row.at_grip) << row.name;
+        EXPECT_EQ(hit(on_screen.left + 3, on_screen.bottom - 3), HTCLIENT) << row.name << ": left end";
+        toolkit::windowclose();
     }
 }
 

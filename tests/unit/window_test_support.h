@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "status_bar.h"
+
 namespace window_test {
 
 inline void pump_messages()
@@ -89,7 +91,7 @@ inline std::string colour_name(COLORREF colour)
 
 inline HWND status_bar_of(HWND window)
 {
-    return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr);
+    return FindWindowExA(window, nullptr, toolkit::status_bar_class, nullptr);
 }
 
 inline int height_of(HWND window)
