@@ -13,7 +13,4 @@ struct ScreenSize {
 
 const ScreenSize& recorded_screen();
 
-// Whether a warning beep sounds when a control rejects input.
-bool beep_is_on();
-
 }  // namespace toolkit

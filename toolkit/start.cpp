@@ -42,8 +42,6 @@ ScreenSize measure_screen()
 
 const ScreenSize& recorded_screen() { return screen; }
 
-bool beep_is_on() { return beep_on; }
-
 void winitialise(TextView /*settings_file*/)
 {
     // No settings of the toolkit's own are read: it always runs on its defaults.

@@ -151,6 +151,19 @@ class FolderEvents:
 
 # --- driving a run -----------------------------------------------------------------
 
+def plant_stale_copy(session, tutorial, content, read_only=False):
+    """Leaves a sulrec.exe in the tutorial folder that shares its file with a
+    twin outside the drive, and returns the twin's path: a copy written into
+    the stale file instead of after its delete would change the twin."""
+    twin = os.path.join(session.base, "stale-twin")
+    with open(twin, "wb") as f:
+        f.write(content)
+    if read_only:
+        os.chmod(twin, 0o444)
+    os.link(twin, os.path.join(tutorial, "sulrec.exe"))
+    return twin
+
+
 def choose_drive_d(run):
     dialog = harness.dialog(run)
     harness.perform(run, dialog, PICK_D)
@@ -269,12 +282,7 @@ class InstallationTest(unittest.TestCase):
         session = harness.clean_session(self, stack)
         layout = session.drives({"D": contents})
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
-        # The stale copy shares its file with a twin outside the drive: a copy
-        # written into it instead of after its delete would change the twin.
-        twin = os.path.join(session.base, "stale-twin")
-        with open(twin, "wb") as f:
-            f.write(b"a stale sulrec.exe from an earlier run\n")
-        os.link(twin, os.path.join(tutorial, "sulrec.exe"))
+        twin = plant_stale_copy(session, tutorial, b"a stale sulrec.exe from an earlier run\n")
         start = session.start_folder(payload=harness.payload())
         before = snapshot_all(session, layout)
         events = FolderEvents(tutorial)
@@ -412,12 +420,7 @@ class InstallationTest(unittest.TestCase):
         session = harness.clean_session(self, stack)
         layout = session.drives({"D": {TUTORIAL + "drumfelt/lesson1.txt": "lesson one"}})
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
-        stale = os.path.join(tutorial, "sulrec.exe")
-        twin = os.path.join(session.base, "stale-twin")
-        with open(twin, "wb") as f:
-            f.write(b"a read-only stale sulrec.exe\n")
-        os.chmod(twin, 0o444)
-        os.link(twin, stale)
+        twin = plant_stale_copy(session, tutorial, b"a read-only stale sulrec.exe\n", read_only=True)
         start = session.start_folder(payload=harness.payload())
         before = snapshot_all(session, layout)
         events = FolderEvents(tutorial)
