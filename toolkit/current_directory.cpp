@@ -46,14 +46,13 @@ void GetCurrentDirectoryName(TextSpan directory)
 
 void ChangeDirectory(TextView path)
 {
-    OsText folder(path);
+    OsPath folder(path);
     if (!SetCurrentDirectoryA(folder.c_str())) record_os_failure();
 }
 
 bool IsCurrentDirectory(TextView path)
 {
-    OsText folder(path);
-    folder.drop_leading_blanks();
+    OsPath folder(path);
     char full[MAX_PATH + 1];
     char current[MAX_PATH + 1];
     DWORD full_length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);

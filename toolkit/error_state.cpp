@@ -1,28 +1,36 @@
 #include "error_state.h"
 
-#include "toolkit.h"
-
 namespace toolkit {
 namespace {
 
 struct ErrorState {
-    std::int32_t last_error = 0;
-    std::int32_t os_code = 0;
+    Int last_error = 0;
+    Int os_code = 0;
 };
 
 ErrorState error_state;
 
 }  // namespace
 
-void record_error(std::int32_t code) { record_error(code, 0); }
+void record_error(Int code) { record_error(code, 0); }
 
-void record_error(std::int32_t code, DWORD os_code)
+void record_error(Int code, DWORD os_code)
 {
     error_state.last_error = code;
-    error_state.os_code = static_cast<std::int32_t>(os_code);
+    error_state.os_code = static_cast<Int>(os_code);
 }
 
-void record_os_failure() { record_error(error::os_command, GetLastError()); }
+void record_os_failure(Int code) { record_error(code, GetLastError()); }
+
+void record_search_failure()
+{
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) record_os_failure();
+}
+
+void record_start_failure()
+{
+    if (GetLastError() < 32) record_os_failure();
+}
 
 void reset_error_state() { error_state = {}; }
 

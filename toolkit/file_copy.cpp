@@ -23,8 +23,8 @@ void make_writable(const char* file)
 
 void CopyFiles(TextView source, TextView target)
 {
-    OsText from(source);
-    OsText to(target);
+    OsPath from(source);
+    OsPath to(target);
     if (names_a_folder(to)) to.append(from.c_str() + file_name_start(from));
     if (std::strcmp(from.c_str(), to.c_str()) == 0) {
         record_error(error::copy_onto_itself);

@@ -1,8 +1,6 @@
 // Deleting every file that matches a name with wildcards.
 #include <windows.h>
 
-#include <cstring>
-
 #include "error_state.h"
 #include "file_names.h"
 #include "os_text.h"
@@ -10,10 +8,27 @@
 #include "toolkit.h"
 
 namespace toolkit {
+namespace {
+
+// A read-only file resists a plain delete, and a copy that an earlier run
+// left read-only would then stay and be run again. Should the delete still
+// fail, the file keeps the attributes it had.
+bool delete_file(const char* file, DWORD attributes)
+{
+    const bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
+    if (read_only) SetFileAttributesA(file, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    if (DeleteFileA(file)) return true;
+    const DWORD code = GetLastError();
+    if (read_only) SetFileAttributesA(file, attributes);
+    SetLastError(code);
+    return false;
+}
+
+}  // namespace
 
 void DeleteFiles(TextView name)
 {
-    OsText pattern(name);
+    OsPath pattern(name);
     // The search returns bare names: each is deleted in the pattern's folder.
     const TextView folder{pattern.c_str(), file_name_start(pattern)};
 
@@ -28,7 +43,7 @@ void DeleteFiles(TextView name)
         OsText file(folder);
         file.append(entry.cFileName);
         // A file that resists is recorded; the others are still tried.
-        if (!DeleteFileA(file.c_str())) record_os_failure();
+        if (!delete_file(file.c_str(), entry.dwFileAttributes)) record_os_failure();
     } while (FindNextFileA(search.get(), &entry));
 }
 

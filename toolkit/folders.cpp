@@ -10,8 +10,7 @@ namespace toolkit {
 
 bool DirectoryExists(TextView path)
 {
-    OsText entry_name(path);
-    entry_name.drop_leading_blanks();
+    OsPath entry_name(path);
     // The folder's own "." entry: a file of the folder's name has none.
     if (!entry_name.cut_at_nul()) {
         if (entry_name.back() != '\\') entry_name.append("\\");
@@ -21,8 +20,7 @@ bool DirectoryExists(TextView path)
     WIN32_FIND_DATAA entry;
     OwnedFind search(FindFirstFileA(entry_name.c_str(), &entry));
     if (!search) {
-        DWORD code = GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) record_error(error::os_command, code);
+        record_search_failure();
         return false;
     }
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -30,7 +28,7 @@ bool DirectoryExists(TextView path)
 
 void MakeDirectory(TextView path)
 {
-    OsText folder(path);
+    OsPath folder(path);
     if (!CreateDirectoryA(folder.c_str(), nullptr)) record_os_failure();
 }
 

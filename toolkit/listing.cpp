@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "error_state.h"
+#include "file_names.h"
 #include "os_text.h"
 #include "owned.h"
 #include "toolkit.h"
@@ -17,16 +18,14 @@ void ListDirectory(TextView directory, TextView filter, TextArraySpan names, Int
         count > 0 ? std::min(static_cast<std::size_t>(count), names.count) : 0;
     count = 0;
 
-    OsText pattern(directory);
-    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != ':') pattern.append("\\");
+    OsPath pattern(directory);
+    if (!names_a_folder(pattern)) pattern.append("\\");
     pattern.append(OsText(filter).c_str());
 
     WIN32_FIND_DATAA entry;
     OwnedFind search(FindFirstFileA(pattern.c_str(), &entry));
     if (!search) {
-        DWORD code = GetLastError();
-        // Nothing that matches is an empty listing, not a failure.
-        if (code != ERROR_FILE_NOT_FOUND) record_error(error::os_command, code);
+        record_search_failure();
         return;
     }
     std::size_t stored = 0;

@@ -27,13 +27,21 @@ public:
     // Appends a suffix the toolkit adds itself ("\*.*", "\."), cut at capacity.
     void append(const char* suffix);
 
-    // Drops the leading blanks too, for operations that ignore them.
+protected:
     void drop_leading_blanks();
 
 private:
     std::array<char, capacity + 1> chars_{};
     std::size_t size_ = 0;
     bool cut_at_nul_ = false;
+};
+
+// A file or folder path, as every operation on files and folders reads it:
+// leading blanks go too. One rule for all of them, so that no operation finds
+// a folder that the next one would look for somewhere else.
+class OsPath : public OsText {
+public:
+    explicit OsPath(TextView text) : OsText(text) { drop_leading_blanks(); }
 };
 
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "error_state.h"
 #include "os_text.h"
@@ -16,11 +17,55 @@ namespace {
 
 constexpr DWORD wait_step_ms = 100;
 
-// Only codes below 32 reach the error state; higher ones pass unrecorded.
-void record_process_failure()
+using ProgramPath = std::array<char, MAX_PATH + 1>;
+
+// The first word of a command line: up to the first blank, or the text
+// inside the quotes it starts with.
+std::string_view first_word(const OsText& command)
 {
-    DWORD code = GetLastError();
-    if (code < 32) record_error(error::os_command, code);
+    const char* start = command.c_str();
+    while (*start == ' ' || *start == '\t') ++start;
+    const bool quoted = *start == '"';
+    if (quoted) ++start;
+    const char* end = start;
+    while (*end != '\0' && (quoted ? *end != '"' : *end != ' ' && *end != '\t')) ++end;
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+bool is_file(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// `name` in the Windows system folder; false when the path does not fit.
+bool in_system_folder(std::string_view name, ProgramPath& path)
+{
+    const UINT length = GetSystemDirectoryA(path.data(), MAX_PATH);
+    if (length == 0 || length + 1 + name.size() > MAX_PATH) return false;
+    path[length] = '\\';
+    std::memcpy(path.data() + length + 1, name.data(), name.size());
+    path[length + 1 + name.size()] = '\0';
+    return true;
+}
+
+// Windows looks for a program named without a folder in the program's own
+// folder and in the current one before the system folder: folders that
+// anyone may have put a program of that name into, a medium or a download
+// folder. So a bare name is taken from the system folder only.
+// 64-bit Windows has no command.com; its command interpreter cmd.exe reads
+// the same "/c" command.
+bool program_of(const OsText& command, ProgramPath& program)
+{
+    const std::string_view name = first_word(command);
+    if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos) return false;
+    if (!in_system_folder(name, program)) return false;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
+                       "command.com", -1) == CSTR_EQUAL &&
+        !is_file(program.data())) {
+        in_system_folder("cmd.exe", program);
+    }
+    return true;
 }
 
 // Paints every window that asks for it and drops every other message, so a
@@ -51,7 +96,7 @@ void wait_for_end(HANDLE process, OptionalInt timeout_seconds)
         DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, step, QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0) return;
         if (woken == WAIT_FAILED) {
-            record_process_failure();
+            record_start_failure();
             return;
         }
     }
@@ -63,6 +108,8 @@ void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds)
 {
     OsText trimmed(command);
     if (trimmed.empty()) return;
+    ProgramPath program{};
+    const bool named = program_of(trimmed, program);
     // CreateProcessA may write into the command line it is given.
     std::array<char, OsText::capacity + 1> command_line{};
     std::memcpy(command_line.data(), trimmed.c_str(), trimmed.size() + 1);
@@ -72,10 +119,10 @@ void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = (flags & run_flag::hidden) ? SW_HIDE : SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &started)) {
-        record_process_failure();
+    if (!CreateProcessA(named ? program.data() : nullptr, command_line.data(), nullptr, nullptr,
+                        FALSE, CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                        &startup, &started)) {
+        record_start_failure();
         return;
     }
     OwnedHandle process(started.hProcess);
