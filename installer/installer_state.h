@@ -43,6 +43,10 @@ struct InstallerState {
     // Package check.
     Int message_buttons;
     Int message_default_button;
+
+    // Tutorial installation: the start folder's listing of the payload.
+    Int payload_count;
+    std::array<Text<10>, 1> payload_listing;
 };
 
 }  // namespace installer

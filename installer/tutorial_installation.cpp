@@ -4,15 +4,19 @@
 namespace installer {
 namespace {
 
-// Returns whether the current folder is now the tutorial folder. The deletes
-// and the run after it name "sulrec.exe" relative to the current folder; a
-// change that failed must not let them act on the distribution medium or on
-// the program folder.
-bool change_to_tutorial_folder(InstallerState& state)
+// The toolkit tells of a failure only in its error state: forget what an
+// earlier step left there, take the step, and see whether it recorded one.
+template <typename Step>
+bool succeeds(Step step)
 {
-    state.path_buffer = state.chosen_drive + fixed::tutorial_folder;
-    toolkit::ChangeDirectory(state.path_buffer);
-    return toolkit::IsCurrentDirectory(state.path_buffer);
+    toolkit::QueryLastError(1);
+    step();
+    return toolkit::QueryLastError(1) == 0;
+}
+
+bool change_folder(toolkit::TextView path)
+{
+    return succeeds([&] { toolkit::ChangeDirectory(path); });
 }
 
 void make_folder(InstallerState& state, toolkit::TextView name)
@@ -21,27 +25,59 @@ void make_folder(InstallerState& state, toolkit::TextView name)
     toolkit::MakeDirectory(state.path_buffer);
 }
 
+// Whether the start folder holds the payload as a file, not a folder of
+// that name or nothing at all.
+bool payload_in_start_folder(InstallerState& state)
+{
+    state.payload_count = 1;
+    toolkit::ListDirectory(state.start_folder, fixed::payload, state.payload_listing,
+                           state.payload_count);
+    return state.payload_count == 1;
+}
+
 }  // namespace
 
+// Every folder is entered from the one before it: the program folder from
+// the start folder, as the package check found it, and the tutorial folder
+// from the program folder. A change that succeeded so leaves no doubt where
+// the relative names of the next steps land, and a change that failed stops
+// them: nothing is made, copied, deleted or run anywhere else.
 void install_tutorial(InstallerState& state)
 {
+    bool entered_tutorial_folder = false;
+    bool started_in_tutorial_folder = false;
     state.path_buffer = state.chosen_drive + fixed::program_folder;
-    toolkit::ChangeDirectory(state.path_buffer);
-    make_folder(state, fixed::tutorial_folder_name);
+    if (change_folder(state.path_buffer)) {
+        make_folder(state, fixed::tutorial_folder_name);
+        state.path_buffer = fixed::tutorial_folder_name;
+        entered_tutorial_folder = change_folder(state.path_buffer);
+        if (entered_tutorial_folder) {
+            // Started from here, the payload in this folder is the only one.
+            started_in_tutorial_folder = toolkit::IsCurrentDirectory(state.start_folder);
+            if (!started_in_tutorial_folder) toolkit::DeleteFiles(fixed::payload);
+            make_folder(state, fixed::first_sub_folder);
+            make_folder(state, fixed::second_sub_folder);
+            make_folder(state, fixed::third_sub_folder);
+            make_folder(state, fixed::fourth_sub_folder);
+        }
+    }
+    const bool back_in_start_folder = change_folder(state.start_folder);
+    if (!entered_tutorial_folder || !back_in_start_folder) return;
 
-    if (change_to_tutorial_folder(state)) toolkit::DeleteFiles(fixed::payload);
-    make_folder(state, fixed::first_sub_folder);
-    make_folder(state, fixed::second_sub_folder);
-    make_folder(state, fixed::third_sub_folder);
-    make_folder(state, fixed::fourth_sub_folder);
-    toolkit::ChangeDirectory(state.start_folder);
+    // Only a copy that this run made whole runs, or the payload in place.
+    bool payload_ready = false;
+    if (started_in_tutorial_folder) {
+        payload_ready = payload_in_start_folder(state);
+    } else {
+        state.path_buffer = state.chosen_drive + fixed::payload_target;
+        payload_ready = succeeds([&] { toolkit::CopyFiles(fixed::payload, state.path_buffer); });
+    }
 
-    state.path_buffer = state.chosen_drive + fixed::payload_target;
-    toolkit::CopyFiles(fixed::payload, state.path_buffer);
-
-    if (change_to_tutorial_folder(state)) {
-        toolkit::RunCommand(fixed::payload_command, state.command_flags);
-        toolkit::DeleteFiles(fixed::payload);
+    state.path_buffer = state.chosen_drive + fixed::tutorial_folder;
+    if (change_folder(state.path_buffer)) {
+        if (payload_ready) toolkit::RunCommand(fixed::payload_command, state.command_flags);
+        // The copy goes, and so does what a copy that failed part-way left.
+        if (!started_in_tutorial_folder) toolkit::DeleteFiles(fixed::payload);
     }
     toolkit::ChangeDirectory(state.start_folder);
 }
