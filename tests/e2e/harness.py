@@ -38,8 +38,10 @@ AssertionError naming what it waited for and what the probe saw. Whatever a
 session started (installer processes, extra displays) is ended by PID.
 """
 
+import contextlib
 import json
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -65,10 +67,23 @@ def probe_path():
     return os.environ["E2E_PROBE"]
 
 
+def built_program(variable):
+    """A test program that CMake names in `variable`; a test that needs one
+    that is not built fails, it does not pass by skipping."""
+    path = os.environ.get(variable, "")
+    if not os.path.isfile(path):
+        raise AssertionError(f"{variable} names no built program: {path!r}")
+    return path
+
+
 def payload():
-    """The test payload program, or None while it has not been built."""
-    path = os.environ.get("E2E_PAYLOAD", "")
-    return path if path and os.path.isfile(path) else None
+    """The test payload program, which stands in for sulrec.exe."""
+    return built_program("E2E_PAYLOAD")
+
+
+def stand_in():
+    """The program that notes its start in the started log (started_log.h)."""
+    return built_program("E2E_STAND_IN")
 
 
 def poll(condition, what, timeout=WAIT_SECONDS, describe=None, hopeless=None):
@@ -98,9 +113,11 @@ def poll(condition, what, timeout=WAIT_SECONDS, describe=None, hopeless=None):
 class World:
     """One X display with one Wine prefix and its persistent wineserver."""
 
-    def __init__(self, display, prefix, owned_pids=()):
+    def __init__(self, display, prefix, owned_pids=(), user=None):
         self.display = display
         self.prefix = prefix
+        self.user = user  # (uid, gid) of the Wine processes, None: this process's own
+        self.home = None
         self.wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
         self.wineserver = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver64")
         self._owned_pids = list(owned_pids)
@@ -118,7 +135,6 @@ class World:
         gets the first display's screen size, so the extra display gets a
         copy of the prefix with a wineserver of its own. Call close() after.
         """
-        base = os.environ["WINEPREFIX"]
         work = tempfile.mkdtemp(prefix="e2e-world-")
         display_file = os.path.join(work, "display")
         with open(display_file, "w") as out, open(os.path.join(work, "xvfb.log"), "w") as log:
@@ -134,38 +150,93 @@ class World:
             poll(lambda: _read(display_file).strip(), f"Xvfb {screen} to start",
                  timeout=10, describe=lambda: _read(os.path.join(work, "xvfb.log")))
             world.display = ":" + _read(display_file).strip()
-            subprocess.run(["cp", "-a", base, world.prefix], check=True)
-            for name in os.listdir(os.path.join(world.prefix, "dosdevices")):
-                if len(name) == 2 and name[1] == ":" and name not in ("c:", "z:"):
-                    os.unlink(os.path.join(world.prefix, "dosdevices", name))
-            env = world.env()
-            subprocess.Popen([world.wineserver, "-p"], env=env, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             start_new_session=True).wait(30)
-            # Wine's services start now, with no pipe of a test attached.
-            subprocess.run([world.wine, "cmd", "/c", "exit"], env=env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, start_new_session=True, timeout=60)
+            world._start_on_prefix_copy()
         except BaseException:
             world.close()
             raise
         return world
 
+    @classmethod
+    def unprivileged(cls, user="nobody"):
+        """The shared display, with Wine run as a user without privileges.
+
+        Run as root, Wine opens a read-only file for writing where Windows
+        refuses; as anybody else it refuses too. The user gets a copy of the
+        prefix of its own (Wine takes no prefix that someone else owns).
+        When this process is no root, it is such a user already: the world
+        is then its own copy of the prefix, run as itself. Call close() after.
+        """
+        work = tempfile.mkdtemp(prefix="e2e-user-")
+        os.chmod(work, 0o755)
+        account = pwd.getpwnam(user) if os.geteuid() == 0 else None
+        world = cls(os.environ["DISPLAY"], os.path.join(work, "prefix"),
+                    user=(account.pw_uid, account.pw_gid) if account else None)
+        world._owned_dir = work
+        world.home = os.path.join(work, "home")
+        try:
+            os.makedirs(world.home)
+            world._start_on_prefix_copy()
+        except BaseException:
+            world.close()
+            raise
+        return world
+
+    def _start_on_prefix_copy(self):
+        """Copies the shared prefix for this world and starts its wineserver."""
+        subprocess.run(["cp", "-a", os.environ["WINEPREFIX"], self.prefix], check=True)
+        # Wine notes in the prefix where its server runs: this copy's is its own.
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(os.path.join(self.prefix, "wineserver"))
+        for name in os.listdir(os.path.join(self.prefix, "dosdevices")):
+            if len(name) == 2 and name[1] == ":" and name not in ("c:", "z:"):
+                os.unlink(os.path.join(self.prefix, "dosdevices", name))
+        self.hand_over(self._owned_dir)
+        env = self.env()
+        subprocess.Popen(self.command(self.wineserver, "-p"), env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         start_new_session=True).wait(30)
+        # Wine's services start now, with no pipe of a test attached.
+        subprocess.run(self.command(self.wine, "cmd", "/c", "exit"), env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, start_new_session=True, timeout=60)
+
+    def command(self, *args):
+        """A command line that runs as this world's user."""
+        if self.user is None:
+            return [str(a) for a in args]
+        uid, gid = self.user
+        return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups",
+                *map(str, args)]
+
+    def hand_over(self, path):
+        """Gives a tree that this process made to the world's user."""
+        if self.user is None:
+            return
+        uid, gid = self.user
+        for here, dirs, files in os.walk(path):
+            for name in [here] + [os.path.join(here, n) for n in dirs + files]:
+                os.lchown(name, uid, gid)
+
     def env(self):
         env = dict(os.environ)
         env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all",
                    WINEDLLOVERRIDES="mscoree,mshtml=")
+        if self.home:
+            env["HOME"] = self.home
         return env
 
     def close(self):
-        """Ends what extra() started: the copy's wineserver, Xvfb, the copy."""
+        """Ends what extra() or unprivileged() started: the copy's
+        wineserver, its Xvfb, the copy."""
         if self._owned_dir is None:
             return
-        subprocess.run([self.wineserver, "-k"], env=self.env(), stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        subprocess.run(self.command(self.wineserver, "-k"), env=self.env(),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
         for pid in self._owned_pids:
             _kill(pid)
-        self._xvfb.wait(10)
+        if getattr(self, "_xvfb", None):
+            self._xvfb.wait(10)
         shutil.rmtree(self._owned_dir, ignore_errors=True)
         self._owned_dir = None
 
@@ -175,7 +246,7 @@ class World:
         """Runs the probe; returns its output lines. The output goes to a file:
         a pipe could be held open by a Wine service."""
         with tempfile.TemporaryFile() as out:
-            subprocess.run([self.wine, probe_path(), *map(str, args)], env=self.env(),
+            subprocess.run(self.command(self.wine, probe_path(), *args), env=self.env(),
                            stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
                            timeout=60)
             out.seek(0)
@@ -497,6 +568,8 @@ class Session:
     def __init__(self, world=None):
         self.world = world or World.from_environment()
         self.base = tempfile.mkdtemp(prefix="e2e-")
+        self.started_log = os.path.join(self.base, "started.log")
+        self._release_file = os.path.join(self.base, "release")
         self._layouts = []
         self._runs = []
         self._start_link = None
@@ -552,22 +625,44 @@ class Session:
         """The Linux folder that S: maps to."""
         return os.path.join(self.base, "start-drive")
 
-    def start_installer(self, start, args=(), dll_overrides=None):
+    def started(self):
+        """What the test programs noted when they started, in order: a
+        ("payload" or "stand-in", program, current folder) each, as Windows
+        names them."""
+        return [tuple(line.split("|", 3)[:3]) for line in _read(self.started_log).splitlines()]
+
+    def release_payload_settings(self):
+        """The payload's switch that holds its report back until release()."""
+        return {"PAYLOAD_WAIT_FOR": windows_path_of(self._release_file)}
+
+    def release(self):
+        """Lets a payload that waits (release_payload_settings) end."""
+        with open(self._release_file, "w") as f:
+            f.write("released\n")
+
+    def start_installer(self, start, args=(), dll_overrides=None, env=None):
         """Starts installer.exe (copied into the start folder) with start as its cwd.
 
-        dll_overrides: more of Wine's DLL load orders, e.g. "comctl32=n,b".
+        dll_overrides: more of Wine's DLL load orders, e.g. "uxtheme=n,b".
+        env: more environment, which the installer hands on to what it runs
+        (the test payload's switches). Every test program that the run
+        starts notes itself in the session's started log (started()).
         """
         program = os.path.join(start.linux_path, "installer.exe")
         if not os.path.exists(program):
             shutil.copyfile(installer_path(), program)
-        env = self.world.env()
+        run_env = self.world.env()
+        run_env["E2E_STARTED_LOG"] = windows_path_of(self.started_log)
+        run_env.update({name: str(value) for name, value in (env or {}).items()})
         if dll_overrides:
-            env["WINEDLLOVERRIDES"] += ";" + dll_overrides
+            run_env["WINEDLLOVERRIDES"] += ";" + dll_overrides
+        self.world.hand_over(self.base)
         log_path = os.path.join(self.base, f"installer-{len(self._runs)}.log")
         with open(log_path, "w") as log:
-            process = subprocess.Popen([self.world.wine, program, *args], cwd=start.linux_path,
-                                       env=env, stdin=subprocess.DEVNULL,
-                                       stdout=log, stderr=subprocess.STDOUT)
+            process = subprocess.Popen(self.world.command(self.world.wine, program, *args),
+                                       cwd=start.linux_path, env=run_env,
+                                       stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT)
         run = InstallerRun(self.world, process, log_path)
         self._runs.append(run)
         return run
@@ -582,10 +677,15 @@ class Session:
         shutil.rmtree(self.base, ignore_errors=True)
 
 
-def clean_session(test, stack):
+def windows_path_of(linux_path):
+    """A Linux path as Wine's Z: drive names it."""
+    return "Z:" + os.path.abspath(linux_path).replace("/", "\\")
+
+
+def clean_session(test, stack, world=None):
     """A Session that `stack` closes, checked to start on a C: with no \\exe:
     the tests judge a chosen drive by where \\exe\\pemvat appears."""
-    session = Session()
+    session = Session(world)
     stack.callback(session.close)
     test.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
                      "drive_c must hold no \\exe of its own")
@@ -611,6 +711,18 @@ def _path_parts(length):
 
 SELECT_ALL = ("End", "shift+Home")   # select the whole text of the field with focus
 DRIVE_FIELD = 1015
+PICK_D = [("keys", "Down"), ("text", "D:"), ("keys", "Return")]   # with C: and D: offered
+SUB_FOLDERS = ["drumfelt", "tolvirens", "vextoria", "zeprak"]      # sorted
+# drive_c's own folders, whose insides a snapshot of C: passes over.
+DRIVE_C_TOP_ONLY = ("windows", "users", "ProgramData", "Program Files", "Program Files (x86)")
+
+
+def snapshot_all(session, layout):
+    """Every mapped folder: the drives, the start drive and drive_c's own files."""
+    trees = {letter: snapshot(folder) for letter, folder in layout.folders.items()}
+    trees["C"] = snapshot(layout.folder("C"), skip=DRIVE_C_TOP_ONLY)
+    trees["S"] = snapshot(session.start_drive_folder())
+    return trees
 
 
 def dialog(run, timeout=WAIT_SECONDS):

@@ -1,15 +1,18 @@
 """The installation road: the tutorial folders, the passing copy of the payload
-and its hidden run, on first and repeat runs, under the faults a medium or a
-machine can bring, and the main window while the payload runs.
+and its hidden run, on first and repeat runs, under the faults a medium, a
+machine or a hostile folder can bring, and the main window while the payload
+runs.
 
 The test payload stands in for sulrec.exe (its records are listed in
 tests/support/payload.cpp); the prefix's copy of cmd.exe stands in for
-command.com.
+command.com. Every test program notes its start in the session's started
+log, so a test can tell exactly what ran, and where.
 """
 
 import contextlib
 import ctypes
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -20,14 +23,13 @@ import harness  # noqa: E402
 
 PROGRAM = "exe/pemvat/"
 TUTORIAL = "exe/pemvat/kandro_tutorial/"
-SUB_FOLDERS = ["drumfelt", "tolvirens", "vextoria", "zeprak"]
-MADE_FOLDERS = [TUTORIAL] + [TUTORIAL + name + "/" for name in SUB_FOLDERS]
+MADE_FOLDERS = [TUTORIAL] + [TUTORIAL + name + "/" for name in harness.SUB_FOLDERS]
 PAYLOAD_RECORDS = [TUTORIAL + "payload-started.txt", TUTORIAL + "payload-report.txt",
                    TUTORIAL + "drumfelt/payload-was-here.txt"]
 COPY = TUTORIAL + "sulrec.exe"
 TUTORIAL_WINDOWS_PATH = "D:\\exe\\pemvat\\kandro_tutorial"
-PICK_D = [("keys", "Down"), ("text", "D:"), ("keys", "Return")]
-DRIVE_C_TOP_ONLY = ("windows", "users", "ProgramData", "Program Files", "Program Files (x86)")
+SYSTEM_FOLDER = "C:\\windows\\system32"
+INTERPRETER = SYSTEM_FOLDER + "\\command.com"
 TINT = (180, 180, 210)
 WS_MINIMIZE = 0x20000000
 RUN_SECONDS = 60
@@ -40,29 +42,29 @@ def payload_bytes():
         return f.read()
 
 
-def snapshot_all(session, layout):
-    """Every mapped folder: the drives, the start drive and drive_c's own files."""
-    trees = {letter: harness.snapshot(folder) for letter, folder in layout.folders.items()}
-    trees["C"] = harness.snapshot(layout.folder("C"), skip=DRIVE_C_TOP_ONLY)
-    trees["S"] = harness.snapshot(session.start_drive_folder())
-    return trees
-
-
 def parent(path):
     return os.path.dirname(path.rstrip("/")) + "/"
 
 
 def unexpected_changes(before, after, created=(), deleted=()):
     """The differences between two snapshots of all drives beyond the expected
-    ones: on D the entries `created` and `deleted`, and the modification time
-    of the folders they lie in. Every other drive must stay as it was."""
-    created, deleted = set(created), set(deleted)
-    folders_touched = {parent(path) for path in created | deleted}
+    ones: the entries `created` and `deleted` ("D:exe/..." names a path on D:,
+    a path without a letter one on D:), and the modification time of the
+    folders they lie in. Everything else must stay as it was."""
+
+    def by_letter(paths):
+        found = {}
+        for path in paths:
+            letter, _, rest = path.rpartition(":") if ":" in path[:2] else ("D", "", path)
+            found.setdefault(letter, set()).add(rest)
+        return found
+
+    created, deleted = by_letter(created), by_letter(deleted)
     problems = []
     for letter in sorted(before):
         old, new = before[letter], after[letter]
-        want_created = created if letter == "D" else set()
-        want_deleted = deleted if letter == "D" else set()
+        want_created, want_deleted = created.get(letter, set()), deleted.get(letter, set())
+        folders_touched = {parent(path) for path in want_created | want_deleted}
         for path in sorted(set(old) | set(new)):
             if path not in new:
                 if path not in want_deleted:
@@ -71,7 +73,7 @@ def unexpected_changes(before, after, created=(), deleted=()):
                 if path not in want_created:
                     problems.append(f"{letter}: created {path}")
             elif old[path] != new[path]:
-                only_time = new[path][0] == "dir" and letter == "D" and path in folders_touched
+                only_time = new[path][0] == "dir" and path in folders_touched
                 if not only_time:
                     problems.append(f"{letter}: changed {path}")
         for path in sorted(want_created - (set(new) - set(old))):
@@ -81,35 +83,17 @@ def unexpected_changes(before, after, created=(), deleted=()):
     return problems
 
 
-def read_report(layout):
+def read_report(folder):
     """The payload's report lines, or None when no payload finished in the folder."""
-    path = os.path.join(layout.folder("D"), TUTORIAL, "payload-report.txt")
+    path = os.path.join(folder, "payload-report.txt")
     if not os.path.isfile(path):
         return None
     with open(path) as f:
         return f.read().splitlines()
 
 
-def payload_traces(trees):
-    """Every record of the test payload on any drive."""
-    return sorted(f"{letter}: {path}" for letter, tree in trees.items() for path in tree
-                  if os.path.basename(path).startswith("payload-"))
-
-
-@contextlib.contextmanager
-def payload_settings(**settings):
-    """Environment switches of the test payload for the installers started
-    inside (the installer hands its environment on to the payload)."""
-    saved = {name: os.environ.get(name) for name in settings}
-    os.environ.update({name: str(value) for name, value in settings.items()})
-    try:
-        yield
-    finally:
-        for name, value in saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
+def tutorial_report(layout):
+    return read_report(os.path.join(layout.folder("D"), TUTORIAL))
 
 
 class FolderEvents:
@@ -149,6 +133,63 @@ class FolderEvents:
         os.close(self.fd)
 
 
+# --- what the machine holds besides ------------------------------------------------
+
+@contextlib.contextmanager
+def placed(path, source=None, read_only=False):
+    """A program (the stand-in unless `source` names another) at a Linux path,
+    removed again afterwards."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    shutil.copyfile(source or harness.stand_in(), path)
+    if read_only:
+        os.chmod(path, 0o444)
+    try:
+        yield path
+    finally:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(path)
+
+
+def system_folder(world):
+    return os.path.join(world.prefix, "drive_c", "windows", "system32")
+
+
+@contextlib.contextmanager
+def interpreter_replaced(world, by):
+    """The system folder's command.com swapped for the stand-in ("recording":
+    it notes its start and hands the command on to cmd.exe) or taken away
+    (None), and put back afterwards."""
+    stand_in = os.path.join(system_folder(world), "command.com")
+    away = stand_in + ".away"
+    if not os.path.isfile(stand_in):
+        raise AssertionError("the prefix has its command.com stand-in")
+    os.rename(stand_in, away)
+    try:
+        if by == "recording":
+            shutil.copyfile(harness.stand_in(), stand_in)
+        yield
+    finally:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(stand_in)
+        os.rename(away, stand_in)
+
+
+def as_root(*command):
+    """Runs a command that needs root (a mount), through sudo when this
+    process is not root."""
+    prefix = [] if os.geteuid() == 0 else ["sudo", "-n"]
+    subprocess.run(prefix + list(command), check=True, stdin=subprocess.DEVNULL,
+                   capture_output=True, timeout=30)
+
+
+def map_small_drive(stack, layout, letter, kib):
+    """Maps a drive letter to a file system of `kib` KiB, removed afterwards."""
+    root = layout.map(letter, {})
+    as_root("mount", "-t", "tmpfs", "-o", f"size={kib}k,mode=0755", "tmpfs", root)
+    stack.callback(as_root, "umount", root)
+    return root
+
+
 # --- driving a run -----------------------------------------------------------------
 
 def plant_stale_copy(session, tutorial, content, read_only=False):
@@ -164,35 +205,37 @@ def plant_stale_copy(session, tutorial, content, read_only=False):
     return twin
 
 
-def choose_drive_d(run):
+def choose_drive(run, steps=harness.PICK_D):
     dialog = harness.dialog(run)
-    harness.perform(run, dialog, PICK_D)
+    harness.perform(run, dialog, steps)
     run.wait_for(lambda: run.find_window("1") is None, "the drive dialog to close")
 
 
-def watch_until_exit(run, main_hwnd, timeout=RUN_SECONDS):
+def type_drive(text):
+    """Dialog steps that type `text` over the drive field's and press Enter."""
+    return [("keys", *harness.SELECT_ALL), ("type", text), ("text", text), ("keys", "Return")]
+
+
+def watch_until_exit(run, main_hwnd, timeout=RUN_SECONDS, release=None):
     """Polls every window on the display until the installer ends; returns the
     visible windows other than the main window, and every window class seen.
-    A window that shows stops the watch (a message box would wait for ever)."""
+    A window that shows stops the watch (a message box would wait for ever).
+    release: (condition, action): the action runs once, when the condition
+    first holds (a waiting payload released once its console was seen)."""
     shown, classes = [], set()
+    pending = [release] if release else []
 
     def check():
         for w in run.world.windows():
             classes.add((w["class"], w["visible"]))
             if w["visible"] and w["hwnd"] != main_hwnd:
                 shown.append(w)
+        if pending and pending[0][0](classes):
+            pending.pop()[1]()
         return shown or not run.running()
 
     harness.poll(check, "the installer to end", timeout, run.describe)
     return shown, classes
-
-
-def drawing_area(run, main):
-    """The client area above the status bar, in screen pixels."""
-    bars = [c for c in run.controls(main)
-            if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
-    left, top, right, bottom = main["client"]
-    return left, top, right, bars[0]["rect"][1] if bars else bottom
 
 
 def grid(area, step=11, margin=2):
@@ -212,11 +255,36 @@ def off_tint(world, points):
             if any(abs(a - b) > 2 for a, b in zip(c, TINT))]
 
 
-class InstallationTest(unittest.TestCase):
+def drawing_area(run, main):
+    """The client area above the status bar, in screen pixels."""
+    bars = [c for c in run.controls(main)
+            if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
+    left, top, right, bottom = main["client"]
+    return left, top, right, bars[0]["rect"][1] if bars else bottom
 
-    def setUp(self):
-        if harness.payload() is None:
-            self.skipTest("the test payload (target test_payload) is not built yet")
+
+def payload_in(folder):
+    """What the started log shows of a payload copied to `folder` and run there."""
+    return ("payload", folder + "\\sulrec.exe", folder)
+
+
+def interpreter_in(folder):
+    return ("stand-in", INTERPRETER, folder)
+
+
+def made_in(folder_path, letter="D"):
+    """The tutorial folders under another program folder ("exe/pemvat/" on D:)."""
+    base = folder_path + "kandro_tutorial/"
+    return [f"{letter}:{base}"] + [f"{letter}:{base}{name}/" for name in harness.SUB_FOLDERS]
+
+
+def records_in(folder_path, letter="D"):
+    base = folder_path + "kandro_tutorial/"
+    return [f"{letter}:{base}payload-started.txt", f"{letter}:{base}payload-report.txt",
+            f"{letter}:{base}drumfelt/payload-was-here.txt"]
+
+
+class InstallationTest(unittest.TestCase):
 
     def assert_tutorial_holds(self, layout, folders, files, name):
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
@@ -233,12 +301,16 @@ class InstallationTest(unittest.TestCase):
         session = harness.clean_session(self, self.enterContext(contextlib.ExitStack()))
         layout = session.drives({"D": {PROGRAM + "kandro.ini": "[Kandro]\n"}})
         start = session.start_folder(payload=harness.payload())
-        before = snapshot_all(session, layout)
-        with payload_settings(PAYLOAD_SLEEP_SECONDS=2):
-            run = session.start_installer(start)
+        before = harness.snapshot_all(session, layout)
+        run = session.start_installer(start, env=session.release_payload_settings())
         main = run.main_window()
-        choose_drive_d(run)
-        shown, classes = watch_until_exit(run, main["hwnd"])
+        choose_drive(run)
+        started = os.path.join(layout.folder("D"), TUTORIAL, "payload-started.txt")
+        # The payload waits until the watch has seen the interpreter's console.
+        shown, classes = watch_until_exit(
+            run, main["hwnd"],
+            release=(lambda seen: ("WineConsoleClass", False) in seen and os.path.isfile(started),
+                     session.release))
 
         self.assertEqual(shown, [], "nothing but the main window shows during the run")
         self.assertIn(("WineConsoleClass", False), classes,
@@ -246,20 +318,23 @@ class InstallationTest(unittest.TestCase):
         self.assertNotIn(("WineConsoleClass", True), classes, "the console never showed")
         self.assertEqual(run.wait_exit(), 0, "exit code")
 
-        self.assert_tutorial_holds(layout, SUB_FOLDERS, ["payload-report.txt",
-                                                         "payload-started.txt"], "first run")
-        after = snapshot_all(session, layout)
+        self.assert_tutorial_holds(layout, harness.SUB_FOLDERS,
+                                   ["payload-report.txt", "payload-started.txt"], "first run")
+        after = harness.snapshot_all(session, layout)
         self.assertEqual(unexpected_changes(before, after, MADE_FOLDERS + PAYLOAD_RECORDS), [],
                          "only the tutorial folders and the payload's records are new")
-        report = read_report(layout)
+        report = tutorial_report(layout)
         self.assertEqual(report[0], "current folder: " + TUTORIAL_WINDOWS_PATH,
                          "the payload ran in the tutorial folder")
         self.assertIn("sulrec.exe", report, "it ran from its copy there")
+        self.assertEqual(session.started(), [payload_in(TUTORIAL_WINDOWS_PATH)],
+                         "the copy, and nothing else, ran")
         with open(os.path.join(start.linux_path, "sulrec.exe"), "rb") as f:
             self.assertEqual(f.read(), payload_bytes(), "the start folder's payload is untouched")
 
     # --- a repeat run
 
+    # name, what an earlier run left on D, whether its stale copy is read-only
     REPEATS = [
         ("an earlier installation", {
             TUTORIAL + "drumfelt/lesson1.txt": "lesson one",
@@ -267,32 +342,38 @@ class InstallationTest(unittest.TestCase):
             TUTORIAL + "zeprak/deep/notes.txt": "notes",
             TUTORIAL + "vextoria/data.bin": b"\x00\x01\x02",
             TUTORIAL + "readme.txt": "the user's own",
-        }),
+        }, False),
         ("a half-made one", {
             TUTORIAL + "drumfelt/lesson1.txt": "lesson one",
-        }),
+        }, False),
+        # A copy that an earlier installer left read-only resists a plain
+        # delete; the installer clears the attribute of the stale copy first.
+        ("a read-only stale copy", {
+            TUTORIAL + "drumfelt/lesson1.txt": "lesson one",
+        }, True),
     ]
 
     def test_repeat_run(self):
-        for name, contents in self.REPEATS:
+        for name, contents, read_only in self.REPEATS:
             with self.subTest(case=name), contextlib.ExitStack() as stack:
-                self.check_repeat_run(stack, name, contents)
+                self.check_repeat_run(stack, name, contents, read_only)
 
-    def check_repeat_run(self, stack, name, contents):
+    def check_repeat_run(self, stack, name, contents, read_only):
         session = harness.clean_session(self, stack)
         layout = session.drives({"D": contents})
         tutorial = os.path.join(layout.folder("D"), TUTORIAL)
-        twin = plant_stale_copy(session, tutorial, b"a stale sulrec.exe from an earlier run\n")
+        stale = b"a stale sulrec.exe from an earlier run\n"
+        twin = plant_stale_copy(session, tutorial, stale, read_only)
         start = session.start_folder(payload=harness.payload())
-        before = snapshot_all(session, layout)
+        before = harness.snapshot_all(session, layout)
         events = FolderEvents(tutorial)
         stack.callback(events.close)
 
         run = session.start_installer(start)
-        choose_drive_d(run)
+        choose_drive(run)
         self.assertEqual(harness.outcome(run), ("ended", 0), f"{name}: exit code, no box")
 
-        after = snapshot_all(session, layout)
+        after = harness.snapshot_all(session, layout)
         made = [p for p in MADE_FOLDERS + PAYLOAD_RECORDS if p not in before["D"]]
         self.assertEqual(unexpected_changes(before, after, made, deleted=[COPY]), [],
                          f"{name}: the earlier contents stay, the stale copy goes")
@@ -301,43 +382,90 @@ class InstallationTest(unittest.TestCase):
                                        ("deleted", "sulrec.exe")],
                          f"{name}: the stale copy deleted, then the new one copied and deleted")
         with open(twin, "rb") as f:
-            self.assertEqual(f.read(), b"a stale sulrec.exe from an earlier run\n",
-                             f"{name}: the new copy was not written into the stale file")
-        report = read_report(layout)
+            self.assertEqual(f.read(), stale, f"{name}: the new copy was not written into the stale file")
+        report = tutorial_report(layout)
         self.assertIsNotNone(report, f"{name}: the new copy ran")
         self.assertIn("sulrec.exe", report, f"{name}: it ran from the new copy")
 
-    # --- faults
+    # --- roads that a medium, a machine or a hostile folder bring
 
-    # name, layout of D, start folder (length, payload mode), payload switches,
-    # whether command.com is there; what D gains and loses; whether the payload
-    # runs; whether its copy is left in the tutorial folder.
+    # Each row: the drives (D: and more), the start folder (see start_for),
+    # what the machine holds besides (see machine_for), the text typed as
+    # the drive (None: D: picked from the list), the payload's switches;
+    # then what the started log must show, in order, and what may appear
+    # on or vanish from the drives ("D:exe/..."; a path without a letter is
+    # on D:). Everything else on every drive and in the start folder stays
+    # as it was. The system's command.com notes its start (INTERPRETER).
     FAULTS = [
-        dict(name="no payload in the start folder", drive={PROGRAM: None},
-             start=(None, None), created=MADE_FOLDERS, runs=False, copy_left=False),
-        dict(name="a start folder of 81 characters", drive={PROGRAM: None},
-             start=(81, "plain"), created=MADE_FOLDERS, runs=False, copy_left=False),
-        # The toolkit clears the read-only attribute that the copy takes over,
-        # so the copy runs and goes as from a writable medium.
-        dict(name="a read-only payload", drive={PROGRAM: None},
-             start=(None, "read-only"), created=MADE_FOLDERS + PAYLOAD_RECORDS,
-             runs=True, copy_left=False),
+        dict(name="a command.com beside the installer, in the tutorial folder and the "
+                  "Windows folder",
+             drives={"D": {TUTORIAL: None}},
+             start="payload", machine=["command.com beside the installer",
+                                       "command.com in the tutorial folder",
+                                       "command.com in the Windows folder"],
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        dict(name="no command.com: cmd.exe runs the payload",
+             drives={"D": {PROGRAM: None}}, start="payload",
+             machine=["no command.com", "command.com beside the installer"],
+             ran=[payload_in(TUTORIAL_WINDOWS_PATH)], created=MADE_FOLDERS + PAYLOAD_RECORDS),
+        dict(name="no payload in the start folder", drives={"D": {PROGRAM: None}},
+             start="empty", machine=["sulrec.exe in the Windows folder"],
+             ran=[], created=MADE_FOLDERS),
+        dict(name="a start folder of 81 characters", drives={"D": {PROGRAM: None}},
+             start="81 characters", machine=["sulrec.exe in the Windows folder"],
+             ran=[], created=MADE_FOLDERS),
+        dict(name="a folder named sulrec.exe in the start folder", drives={"D": {PROGRAM: None}},
+             start="a folder named sulrec.exe", machine=["sulrec.exe in the Windows folder"],
+             ran=[], created=MADE_FOLDERS),
+        dict(name="a drive too small for the copy", drives={"D": "small"}, start="payload",
+             machine=["sulrec.exe in the Windows folder"], ran=[], created=MADE_FOLDERS),
+        dict(name="a read-only payload", drives={"D": {PROGRAM: None}}, start="read-only payload",
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS + PAYLOAD_RECORDS),
+        # A blank drive finds \exe\pemvat on the start folder's drive, as the
+        # package check reads it; the installation goes into that folder.
+        dict(name="a blank drive", drives={"D": {PROGRAM: None}},
+             start="payload, program folder on the start drive", typed="  ",
+             ran=[interpreter_in("S:\\exe\\pemvat\\kandro_tutorial"),
+                  payload_in("S:\\exe\\pemvat\\kandro_tutorial")],
+             created=made_in(PROGRAM, "S") + records_in(PROGRAM, "S")),
+        dict(name="the drive '..': the folder above the start folder",
+             drives={"D": {PROGRAM: None}},
+             start="payload, program folder on the start drive", typed="..",
+             ran=[interpreter_in("S:\\exe\\pemvat\\kandro_tutorial"),
+                  payload_in("S:\\exe\\pemvat\\kandro_tutorial")],
+             created=made_in(PROGRAM, "S") + records_in(PROGRAM, "S")),
+        dict(name="the drive 'ZZ': a folder in the start folder",
+             drives={"D": {PROGRAM: None}},
+             start="payload, program folder in ZZ", typed="ZZ",
+             ran=[interpreter_in("S:\\medium\\ZZ\\exe\\pemvat\\kandro_tutorial"),
+                  payload_in("S:\\medium\\ZZ\\exe\\pemvat\\kandro_tutorial")],
+             created=made_in("medium/ZZ/" + PROGRAM, "S") + records_in("medium/ZZ/" + PROGRAM, "S")),
         dict(name="a file named kandro_tutorial",
-             drive={PROGRAM + "kandro_tutorial": "not a folder",
-                    PROGRAM + "sulrec.exe": "the program folder's own sulrec.exe",
-                    PROGRAM + "kandro.ini": "[Kandro]\n"},
-             start=(None, "plain"),
-             # The change into the tutorial folder fails, so the sub-folders,
-             # named relative to the current folder, land in the program folder.
-             created=[PROGRAM + name + "/" for name in SUB_FOLDERS], runs=False,
-             copy_left=False),
-        dict(name="no command.com", drive={TUTORIAL: None}, start=(None, "plain"),
-             no_command_com=True, created=MADE_FOLDERS[1:], runs=False, copy_left=False,
-             copy_events=[("created", "sulrec.exe"), ("deleted", "sulrec.exe")]),
-        dict(name="a payload that outlives the interpreter", drive={PROGRAM: None},
-             start=(None, "plain"), settings={"PAYLOAD_OUTLIVE": 3},
-             created=MADE_FOLDERS + PAYLOAD_RECORDS + [COPY], runs=True, copy_left=True,
-             outlives=True),
+             drives={"D": {PROGRAM + "kandro_tutorial": "not a folder",
+                           PROGRAM + "sulrec.exe": "the program folder's own sulrec.exe",
+                           PROGRAM + "kandro.ini": "[Kandro]\n"}},
+             start="payload", machine=["sulrec.exe in the Windows folder"], ran=[], created=[]),
+        dict(name="started from the tutorial folder",
+             drives={"D": {TUTORIAL + "lesson.txt": "the medium's own"}},
+             start="the tutorial folder",
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        # Wine running as root writes into read-only files, as Windows does
+        # not: this road runs as a user without privileges.
+        dict(name="a read-only stale copy, where Windows would refuse to replace it",
+             drives={"D": {TUTORIAL + "lesson.txt": "lesson"}}, start="payload",
+             machine=["a read-only stand-in as the stale copy", "unprivileged"],
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS, deleted=[COPY]),
+        # The wait ends with the interpreter; the payload's own copy keeps its
+        # file in use, so the final delete fails and the copy stays.
+        dict(name="a payload that outlives the interpreter", drives={"D": {PROGRAM: None}},
+             start="payload", settings={"PAYLOAD_OUTLIVE": 1}, release_after_exit=True,
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH),
+                  payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS + PAYLOAD_RECORDS + [COPY], copy_left=True),
     ]
 
     def test_faults(self):
@@ -347,99 +475,92 @@ class InstallationTest(unittest.TestCase):
 
     def check_fault(self, stack, row):
         name = row["name"]
-        session = harness.clean_session(self, stack)
-        layout = session.drives({"D": row["drive"]})
-        length, mode = row["start"]
-        start = session.start_folder(length=length, payload=harness.payload() if mode else None)
-        start_payload = os.path.join(start.linux_path, "sulrec.exe")
-        if mode == "read-only":
-            os.chmod(start_payload, 0o444)
-        if row.get("no_command_com"):
-            stack.enter_context(self.command_com_removed(session))
-        tutorial = os.path.join(layout.folder("D"), TUTORIAL)
-        events = None
-        if row.get("copy_events"):
-            events = FolderEvents(tutorial)
-            stack.callback(events.close)
-        before = snapshot_all(session, layout)
+        machine = row.get("machine", [])
+        world = None
+        if "unprivileged" in machine:
+            world = harness.World.unprivileged()
+            stack.callback(world.close)
+        session = harness.clean_session(self, stack, world)
+        world = session.world
+        layout = self.drives_for(stack, session, row["drives"])
+        start = self.start_for(session, layout, row["start"])
+        stack.enter_context(interpreter_replaced(
+            world, None if "no command.com" in machine else "recording"))
+        for thing in machine:
+            self.machine_for(stack, session, layout, start, thing)
+        before = harness.snapshot_all(session, layout)
 
-        with payload_settings(**row.get("settings", {})):
-            run = session.start_installer(start)
+        settings = dict(row.get("settings", {}))
+        if row.get("release_after_exit"):
+            settings.update(session.release_payload_settings())
+        run = session.start_installer(start, env=settings)
         main = run.main_window()
-        choose_drive_d(run)
+        choose_drive(run, type_drive(row["typed"]) if row.get("typed") else harness.PICK_D)
         shown, _ = watch_until_exit(run, main["hwnd"])
         self.assertEqual(shown, [], f"{name}: nothing shows, no message box")
         self.assertEqual(run.wait_exit(), 0, f"{name}: exit code")
 
-        if row.get("outlives"):
-            self.assertIsNone(read_report(layout), f"{name}: the payload still runs after the end")
-            harness.poll(lambda: read_report(layout), f"{name}: the outliving payload to finish",
-                         timeout=30)
-        after = snapshot_all(session, layout)
-        self.assertEqual(unexpected_changes(before, after, row["created"]), [],
-                         f"{name}: only the expected changes on every drive")
-        self.assertEqual(bool(payload_traces(after)), row["runs"],
-                         f"{name}: whether the payload ran: {payload_traces(after)}")
-        if row["runs"]:
-            self.assertEqual(read_report(layout)[0], "current folder: " + TUTORIAL_WINDOWS_PATH,
-                             f"{name}: the payload ran in the tutorial folder")
-        copy = os.path.join(layout.folder("D"), COPY)
-        self.assertEqual(os.path.isfile(copy), row["copy_left"], f"{name}: the copy left behind")
-        if row["copy_left"]:
+        if row.get("release_after_exit"):
+            self.assertIsNone(tutorial_report(layout), f"{name}: the payload still runs after the end")
+            copy = os.path.join(layout.folder("D"), COPY)
+            self.assertTrue(os.path.isfile(copy), f"{name}: the copy in use is left behind")
             with open(copy, "rb") as f:
                 self.assertEqual(f.read(), payload_bytes(), f"{name}: the copy left is whole")
-        if mode == "read-only":
-            self.assertIn("sulrec.exe", read_report(layout), f"{name}: it ran from its copy")
-            self.assertEqual(os.stat(start_payload).st_mode & 0o222, 0,
-                             f"{name}: the start folder's payload stays read-only")
-        if events:
-            self.assertEqual([e for e in events.events() if e[1] == "sulrec.exe"],
-                             row["copy_events"], f"{name}: the copy made and deleted")
+            session.release()
+            harness.poll(lambda: tutorial_report(layout), f"{name}: the outliving payload to finish")
+        after = harness.snapshot_all(session, layout)
+        self.assertEqual(session.started(), row["ran"], f"{name}: what ran, and where")
+        self.assertEqual(unexpected_changes(before, after, row["created"], row.get("deleted", [])),
+                         [], f"{name}: only the expected changes on every drive")
+        if row["start"] == "read-only payload":
+            self.assertEqual(os.stat(os.path.join(start.linux_path, "sulrec.exe")).st_mode & 0o222,
+                             0, f"{name}: the start folder's payload stays read-only")
 
-    @contextlib.contextmanager
-    def command_com_removed(self, session):
-        stand_in = os.path.join(session.world.prefix, "drive_c", "windows", "system32",
-                                "command.com")
-        away = stand_in + ".away"
-        self.assertTrue(os.path.isfile(stand_in), "the prefix has its command.com stand-in")
-        os.rename(stand_in, away)
-        try:
-            yield
-        finally:
-            os.rename(away, stand_in)
+    def drives_for(self, stack, session, drives):
+        layout = session.drives({letter: contents for letter, contents in drives.items()
+                                 if contents != "small"})
+        for letter, contents in drives.items():
+            if contents == "small":
+                # Room for the folders, not for the whole payload.
+                kib = max(16, len(payload_bytes()) // 2048)
+                harness.make_tree(map_small_drive(stack, layout, letter, kib), {PROGRAM: None})
+        return layout
 
-    def test_read_only_stale_copy(self):
-        """A read-only sulrec.exe left in the tutorial folder (an earlier run of
-        a toolkit that kept the attribute, or the user's own) resists the
-        delete before the copy. Wine refuses to delete a read-only file but
-        leaves writing to the Linux permissions, which root passes: the copy
-        is then written into the stale file, made writable, run and deleted."""
-        if os.geteuid() != 0:
-            self.skipTest("seen as root only: without root the copy cannot write the stale file")
-        stack = self.enterContext(contextlib.ExitStack())
-        session = harness.clean_session(self, stack)
-        layout = session.drives({"D": {TUTORIAL + "drumfelt/lesson1.txt": "lesson one"}})
-        tutorial = os.path.join(layout.folder("D"), TUTORIAL)
-        twin = plant_stale_copy(session, tutorial, b"a read-only stale sulrec.exe\n", read_only=True)
-        start = session.start_folder(payload=harness.payload())
-        before = snapshot_all(session, layout)
-        events = FolderEvents(tutorial)
-        stack.callback(events.close)
+    def start_for(self, session, layout, kind):
+        if kind == "the tutorial folder":
+            folder = os.path.join(layout.folder("D"), TUTORIAL)
+            shutil.copyfile(harness.payload(), os.path.join(folder, "sulrec.exe"))
+            shutil.copyfile(harness.installer_path(), os.path.join(folder, "installer.exe"))
+            return harness.StartFolder(folder, TUTORIAL_WINDOWS_PATH)
+        length = 81 if kind == "81 characters" else None
+        with_payload = kind.startswith("payload") or kind in ("81 characters", "read-only payload")
+        start = session.start_folder(length=length,
+                                     payload=harness.payload() if with_payload else None)
+        source = os.path.join(start.linux_path, "sulrec.exe")
+        if kind == "read-only payload":
+            os.chmod(source, 0o444)
+        elif kind == "a folder named sulrec.exe":
+            os.makedirs(source)
+        elif kind == "payload, program folder on the start drive":
+            harness.make_tree(session.start_drive_folder(), {PROGRAM: None})
+        elif kind == "payload, program folder in ZZ":
+            harness.make_tree(start.linux_path, {"ZZ/" + PROGRAM: None})
+        return start
 
-        run = session.start_installer(start)
-        choose_drive_d(run)
-        self.assertEqual(harness.outcome(run), ("ended", 0), "exit code, no box")
-
-        self.assertEqual([e for e in events.events() if e[1] == "sulrec.exe"],
-                         [("deleted", "sulrec.exe")],
-                         "the stale file stays until the final delete, which removes it")
-        with open(twin, "rb") as f:
-            self.assertEqual(f.read(), payload_bytes(), "the copy was written into the stale file")
-        self.assertIn("sulrec.exe", read_report(layout), "the payload ran from it")
-        after = snapshot_all(session, layout)
-        made = [p for p in MADE_FOLDERS + PAYLOAD_RECORDS if p not in before["D"]]
-        self.assertEqual(unexpected_changes(before, after, made, deleted=[COPY]), [],
-                         "only the expected changes on every drive")
+    def machine_for(self, stack, session, layout, start, thing):
+        windows = os.path.join(session.world.prefix, "drive_c", "windows")
+        if thing == "command.com beside the installer":
+            stack.enter_context(placed(os.path.join(start.linux_path, "command.com")))
+        elif thing == "command.com in the tutorial folder":
+            stack.enter_context(placed(os.path.join(layout.folder("D"), TUTORIAL, "command.com")))
+        elif thing == "command.com in the Windows folder":
+            stack.enter_context(placed(os.path.join(windows, "command.com")))
+        elif thing == "sulrec.exe in the Windows folder":
+            stack.enter_context(placed(os.path.join(windows, "sulrec.exe")))
+        elif thing == "a read-only stand-in as the stale copy":
+            stack.enter_context(placed(os.path.join(layout.folder("D"), COPY), read_only=True))
+        elif thing not in ("no command.com", "unprivileged"):
+            raise ValueError(f"unknown machine part {thing}")
 
     # --- the main window while the payload runs
 
@@ -447,17 +568,16 @@ class InstallationTest(unittest.TestCase):
         session = harness.clean_session(self, self.enterContext(contextlib.ExitStack()))
         layout = session.drives({"D": {PROGRAM: None}})
         start = session.start_folder(payload=harness.payload())
-        with payload_settings(PAYLOAD_SLEEP_SECONDS=10):
-            run = session.start_installer(start)
+        run = session.start_installer(start, env=session.release_payload_settings())
         main = run.main_window()
-        choose_drive_d(run)
+        choose_drive(run)
         started = os.path.join(layout.folder("D"), TUTORIAL, "payload-started.txt")
         run.wait_for(lambda: os.path.isfile(started), "the payload to start")
         world = session.world
         points = grid(drawing_area(run, main))
 
         def still_running(step):
-            self.assertIsNone(read_report(layout), f"{step}: done while the payload still ran")
+            self.assertIsNone(tutorial_report(layout), f"{step}: done while the payload still ran")
             self.assertIsNotNone(run.find_window(harness.MAIN_TITLE),
                                  f"{step}: the main window is still there")
 
@@ -498,12 +618,13 @@ class InstallationTest(unittest.TestCase):
         run.keys(main, "alt+F4", "Escape", "Return", "space", "ctrl+c", "x")
         run.type(main, "quit")
         still_running("closed and typed at")
+        session.release()
 
         def report_or_gone():
             # The window is looked at first: gone, and no report after that,
             # means it went before the payload had ended.
             gone = run.find_window(harness.MAIN_TITLE) is None
-            if read_report(layout):
+            if tutorial_report(layout):
                 return "report"
             return "gone" if gone else None
 
@@ -514,10 +635,8 @@ class InstallationTest(unittest.TestCase):
                          "the copy is deleted")
 
     def window_action(self, world, window, action):
-        program = os.environ.get("E2E_WINDOW_ACTION")
-        if not program:
-            self.fail("E2E_WINDOW_ACTION names no program (target window_action)")
-        done = subprocess.run([world.wine, program, str(window["hwnd"]), action],
+        program = harness.built_program("E2E_WINDOW_ACTION")
+        done = subprocess.run(world.command(world.wine, program, window["hwnd"], action),
                               env=world.env(), stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         self.assertEqual(done.returncode, 0, f"window_action {action}")

@@ -13,7 +13,6 @@ import harness  # noqa: E402
 
 SS_TYPE_MASK = 0x1F
 SS_ICON = 0x03
-DRIVE_C_TOP_ONLY = ("windows", "users", "ProgramData", "Program Files", "Program Files (x86)")
 TYPE_D = [("keys", *harness.SELECT_ALL), ("type", "D:"), ("text", "D:")]
 
 # name, drive layout, how the drive is chosen, whether the installation follows
@@ -38,14 +37,6 @@ DISMISSALS = [
 ]
 
 
-def snapshot_all(session, layout):
-    """Every mapped folder, the start drive and what matters of drive_c."""
-    trees = {letter: harness.snapshot(folder) for letter, folder in layout.folders.items()}
-    trees["C"] = harness.snapshot(layout.folder("C"), skip=DRIVE_C_TOP_ONLY)
-    trees["S"] = harness.snapshot(session.start_drive_folder())
-    return trees
-
-
 class PackageCheckTest(unittest.TestCase):
 
     def assert_unchanged(self, before, after, name):
@@ -59,7 +50,7 @@ class PackageCheckTest(unittest.TestCase):
                 session = harness.clean_session(self, stack)
                 layout = session.drives(letters)
                 start = session.start_folder()
-                before = snapshot_all(session, layout)
+                before = harness.snapshot_all(session, layout)
                 run = session.start_installer(start)
                 dialog = harness.dialog(run)
                 harness.perform(run, dialog, steps + [("keys", "Return")])
@@ -74,7 +65,7 @@ class PackageCheckTest(unittest.TestCase):
                     self.assertEqual(harness.tutorial_folders(layout, "D"), ["D"],
                                      f"{name}: the installation went on")
                 else:
-                    self.assert_unchanged(before, snapshot_all(session, layout), name)
+                    self.assert_unchanged(before, harness.snapshot_all(session, layout), name)
 
     def test_message_box_as_shown(self):
         with contextlib.ExitStack() as stack:
@@ -128,7 +119,7 @@ class PackageCheckTest(unittest.TestCase):
                 layout = session.drives({"D": {"exe/": None, "exe/readme.txt": "r"},
                                          "E": {"e.txt": "e"}})
                 start = session.start_folder()
-                before = snapshot_all(session, layout)
+                before = harness.snapshot_all(session, layout)
                 run = session.start_installer(start)
                 dialog = harness.dialog(run)
                 harness.perform(run, dialog, TYPE_D + [("keys", "Return")])
@@ -140,7 +131,7 @@ class PackageCheckTest(unittest.TestCase):
                 self.assertEqual(run.wait_exit(), 0, f"{name}: exit code")
                 self.assertIsNone(run.find_window(harness.MAIN_TITLE),
                                   f"{name}: the main window has closed")
-                self.assert_unchanged(before, snapshot_all(session, layout), name)
+                self.assert_unchanged(before, harness.snapshot_all(session, layout), name)
 
     def test_emptied_field(self):
         """An emptied field: two blanks when an option is still selected, so the

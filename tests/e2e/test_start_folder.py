@@ -2,7 +2,7 @@
 remembered whole (the payload is copied from it), one of 81 is not (nothing
 is copied), and neither shows anything or changes the exit code; arguments
 change nothing. A library planted in the start folder under the name of one
-the program uses is never loaded."""
+that Wine loads for the program is never loaded from there."""
 
 import contextlib
 import os
@@ -13,8 +13,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-SUB_FOLDERS = ["drumfelt", "tolvirens", "vextoria", "zeprak"]
-PICK_D = [("keys", "Down"), ("text", "D:"), ("keys", "Return")]
 
 # name, length of the start folder's path (None: short), whether the payload
 # is copied from it
@@ -29,8 +27,8 @@ def tutorial(layout):
     return os.path.join(layout.folder("D"), "exe", "pemvat", "kandro_tutorial")
 
 
-def payload_traces(folder):
-    """Files the test payload left in the tutorial folder (its own records)."""
+def files_in(folder):
+    """The files in a folder (in the tutorial folder: the payload's records)."""
     return sorted(name for name in os.listdir(folder)
                   if os.path.isfile(os.path.join(folder, name)))
 
@@ -47,7 +45,7 @@ class StartFolderTest(unittest.TestCase):
         dialog = harness.dialog(run)
         seen = {"items": run.control(dialog, harness.DRIVE_FIELD)["items"],
                 "windows": sorted(w["text"] for w in run.own_windows())}
-        harness.perform(run, dialog, PICK_D)
+        harness.perform(run, dialog, harness.PICK_D)
         kind, result = harness.outcome(run)
         self.assertEqual(kind, "ended", "the installation road, with no message box")
         seen["exit"] = result
@@ -55,7 +53,7 @@ class StartFolderTest(unittest.TestCase):
         seen["sub_folders"] = sorted(
             name for name in os.listdir(folder)
             if os.path.isdir(os.path.join(folder, name))) if os.path.isdir(folder) else None
-        seen["files"] = payload_traces(folder) if os.path.isdir(folder) else None
+        seen["files"] = files_in(folder) if os.path.isdir(folder) else None
         seen["start_folder"] = sorted(os.listdir(start.linux_path))
         report = os.path.join(folder, "payload-report.txt")
         seen["report"] = None
@@ -65,9 +63,6 @@ class StartFolderTest(unittest.TestCase):
         return seen, start
 
     def test_lengths(self):
-        payload = harness.payload()
-        if payload is None:
-            self.skipTest("the test payload (target test_payload) is not built yet")
         for name, length, copied in LENGTHS:
             with self.subTest(start_folder=name), contextlib.ExitStack() as stack:
                 seen, start = self.run_installation(stack, length)
@@ -77,7 +72,7 @@ class StartFolderTest(unittest.TestCase):
                                  f"{name}: nothing shown besides the main window and dialog")
                 self.assertEqual(seen["exit"], 0, f"{name}: exit code")
                 self.assertIsNotNone(seen["sub_folders"], f"{name}: the tutorial folder is made")
-                self.assertLessEqual(set(SUB_FOLDERS), set(seen["sub_folders"]),
+                self.assertLessEqual(set(harness.SUB_FOLDERS), set(seen["sub_folders"]),
                                      f"{name}: its four sub-folders are made")
                 self.assertNotIn("sulrec.exe", seen["files"], f"{name}: the copy is deleted")
                 if copied:
@@ -100,24 +95,25 @@ class StartFolderTest(unittest.TestCase):
                 with_args, _ = self.run_installation(stack, None, args=args, with_payload=False)
             self.assertEqual(with_args, plain, f"{name}: a run with arguments")
             self.assertEqual(plain["exit"], 0)
-            self.assertEqual(plain["sub_folders"], SUB_FOLDERS)
+            self.assertEqual(plain["sub_folders"], harness.SUB_FOLDERS)
 
     def test_a_library_planted_in_the_start_folder_is_not_loaded(self):
-        planted = os.environ.get("E2E_PLANTED_LIBRARY")
-        self.assertTrue(planted and os.path.isfile(planted),
-                        "E2E_PLANTED_LIBRARY names the built planted library")
+        """Wine's user32 loads uxtheme.dll by name once the program runs;
+        Windows would look for it in the program's folder first, had the
+        program not kept its library search to the system folder."""
+        planted = harness.built_program("E2E_PLANTED_LIBRARY")
         with contextlib.ExitStack() as stack:
             session = harness.Session()
             stack.callback(session.close)
             layout = session.drives({"D": {"exe/pemvat/": None}})
             start = session.start_folder(payload=harness.payload())
-            shutil.copyfile(planted, os.path.join(start.linux_path, "comctl32.dll"))
+            shutil.copyfile(planted, os.path.join(start.linux_path, "uxtheme.dll"))
             # Native first, as Windows takes a library that is no KnownDLL.
-            run = session.start_installer(start, dll_overrides="comctl32=n,b")
+            run = session.start_installer(start, dll_overrides="uxtheme=n,b")
             dialog = harness.dialog(run)
             classes = [c["class"].lower() for c in run.controls(run.main_window())]
             self.assertIn("toolkitstatusbar", classes, "the main window has its status bar")
-            harness.perform(run, dialog, PICK_D)
+            harness.perform(run, dialog, harness.PICK_D)
             kind, result = harness.outcome(run)
             self.assertEqual((kind, result), ("ended", 0), "the installation road to its end")
             self.assertTrue(os.path.isdir(os.path.join(tutorial(layout), "drumfelt")))

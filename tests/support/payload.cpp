@@ -5,7 +5,11 @@
 //   drumfelt\payload-was-here.txt  when the folder "drumfelt" is there;
 //   payload-report.txt   written last: its current folder and the names
 //                        it found there, one a line.
-// PAYLOAD_SLEEP_SECONDS=N makes it wait N seconds before the report.
+// PAYLOAD_WAIT_FOR=PATH makes it wait before the report until the file PATH
+// exists: a test releases it when it has seen what it looks for.
+// PAYLOAD_SLEEP_SECONDS=N makes it wait N seconds before the report (the
+// benchmark's steady load).
+// With E2E_STARTED_LOG set, its start is noted there too (started_log.h).
 // PAYLOAD_OUTLIVE=N makes it start a detached copy of itself that sleeps N
 // seconds and writes the records, and end at once: a payload that outlives
 // the command interpreter and keeps its program file in use.
@@ -14,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "started_log.h"
 
 namespace {
 
@@ -53,6 +59,11 @@ bool start_detached_copy(int seconds)
     return true;
 }
 
+void wait_for_release(const char* release)
+{
+    while (GetFileAttributesA(release) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+}
+
 void write_report()
 {
     static char report[16384];
@@ -78,11 +89,15 @@ void write_report()
 
 int main()
 {
+    log_start("payload");
     if (int outlive = seconds_from("PAYLOAD_OUTLIVE"); outlive > 0) {
         return start_detached_copy(outlive) ? 0 : 1;
     }
     write_file("payload-started.txt", "started\n");
     write_file("drumfelt\\payload-was-here.txt", "sulrec\n");
+    if (const char* release = std::getenv("PAYLOAD_WAIT_FOR"); release && *release) {
+        wait_for_release(release);
+    }
     if (int seconds = seconds_from("PAYLOAD_SLEEP_SECONDS"); seconds > 0) {
         Sleep(static_cast<DWORD>(seconds) * 1000);
     }

@@ -1,5 +1,5 @@
 // A library that someone left in the folder the installer starts from, named
-// like one that the installer uses. If it is ever loaded, it leaves a mark
+// like one that is loaded on the installer's road. If it is ever loaded, it leaves a mark
 // beside itself, so a test can tell that the program took it.
 #include <windows.h>
 
@@ -24,5 +24,3 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE library, DWORD reason, LPVOID)
     return TRUE;
 }
 
-extern "C" __declspec(dllexport) BOOL WINAPI InitCommonControlsEx(const void*) { return TRUE; }
-extern "C" __declspec(dllexport) void WINAPI InitCommonControls() {}

@@ -272,6 +272,8 @@ TEST_F(Folders, ChangeDirectoryChangesOrRecordsAndStays)
         {"a file", field(path("plain")), path("there"), {13, 267}},
         {"inside a missing folder", field(path("missing\\inner")), path("there"), {13, 3}},
         {"a blank text", field(""), path("there"), {13, ERROR_INVALID_NAME}},
+        // Every path operation drops leading blanks, as DirectoryExists does.
+        {"leading blanks", field("  " + path("there")), path("there"), untouched},
     };
     for (const Row& row : rows) {
         leave_marker();
@@ -297,6 +299,7 @@ TEST_F(Folders, MakeDirectoryMakesOneFolderOrRecordsWhy)
         {"a relative name, in the current folder", field("relative"), path("relative"), untouched},
         {"a folder that exists", field(path("old")), path("old"), {13, 183}},
         {"its parent missing", field(path("no\\such")), "", {13, 3}},
+        {"leading blanks", field("  blanks"), path("blanks"), untouched},
     };
     for (const Row& row : rows) {
         leave_marker();
@@ -332,8 +335,10 @@ TEST_F(Deleting, DeletesEveryMatchingFileAndRecordsWhatResists)
         {"an absolute pattern", {{"a.exe"}, {"b.txt"}}, {}, "@\\*.exe", {"b.txt"}, untouched},
         {"a hidden match", {{"h.exe", FILE_ATTRIBUTE_HIDDEN}}, {}, "*.exe", {}, untouched},
         {"no match", {{"other.txt"}}, {}, "sulrec.exe", {"other.txt"}, {13, 2}},
-        {"a read-only match: recorded, the others still deleted",
-         {{"a.exe"}, {"b.exe", FILE_ATTRIBUTE_READONLY}, {"c.exe"}}, {}, "*.exe", {"b.exe"}, {13, 5}},
+        // A copy that an earlier run left read-only goes like any other.
+        {"a read-only match", {{"a.exe"}, {"b.exe", FILE_ATTRIBUTE_READONLY}, {"c.exe"}}, {}, "*.exe", {},
+         untouched},
+        {"leading blanks", {{"sulrec.exe"}}, {}, "  sulrec.exe", {}, untouched},
         {"a missing folder", {{"a.exe"}}, {}, "missing\\a.exe", {"a.exe"}, {13, 3}},
         {"only folders match", {{"a.txt"}}, {"x.exe"}, "*.exe", {"a.txt"}, untouched},
     };
@@ -354,6 +359,28 @@ TEST_F(Deleting, DeletesEveryMatchingFileAndRecordsWhatResists)
         EXPECT_EQ(entries(folder, true), row.folders) << row.name << ": folders stay";
         EXPECT_EQ(recorded, row.expected_error) << row.name << ": " << describe(recorded);
     }
+}
+
+// A file that still resists, here one held open by a program, is recorded,
+// keeps the read-only attribute it had, and the other matches still go.
+TEST_F(Deleting, AFileInUseStaysAsItWas)
+{
+    write_file(path("a.exe"), "x");
+    write_file(path("b.exe"), "in use", FILE_ATTRIBUTE_READONLY);
+    write_file(path("c.exe"), "x");
+    HANDLE in_use = CreateFileA(path("b.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(in_use, INVALID_HANDLE_VALUE);
+    leave_marker();
+
+    toolkit::DeleteFiles(view(field("*.exe")));
+
+    Recorded recorded = take_recorded();
+    CloseHandle(in_use);
+    EXPECT_EQ(recorded.last_error, 13) << describe(recorded);
+    EXPECT_NE(recorded.os_code, 0) << describe(recorded);
+    EXPECT_EQ(entries(root_), std::vector<std::string>{"b.exe"});
+    EXPECT_TRUE(GetFileAttributesA(path("b.exe").c_str()) & FILE_ATTRIBUTE_READONLY) << "still read-only";
 }
 
 // --- CopyFiles -------------------------------------------------------------------------
@@ -379,6 +406,7 @@ TEST_F(Copying, CopiesOneFileReplacingTheTarget)
         {"to a blank target: the same name", "sulrec.exe", "", "", {toolkit::error::copy_onto_itself, 0}},
         {"a missing source", "none.exe", "copy.exe", "", {13, 2}},
         {"a missing target folder", "sulrec.exe", "nodir\\copy.exe", "", {13, 3}},
+        {"leading blanks in both", "  sulrec.exe", "  copy.exe", "copy.exe", untouched},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];

@@ -33,10 +33,10 @@ bool poll_until(Condition condition)
     return true;
 }
 
-// The payload's path as Wine names the Linux file CMake built.
-std::string payload_program()
+// A test program's path as Wine names the Linux file CMake built.
+std::string built_program(const char* variable)
 {
-    const char* built = std::getenv("TEST_PAYLOAD");
+    const char* built = std::getenv(variable);
     if (!built) return "";
     std::string path = built;
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
@@ -130,51 +130,77 @@ protected:
     void SetUp() override
     {
         InTempFolder::SetUp();
-        const std::string payload = payload_program();
+        const std::string payload = built_program("TEST_PAYLOAD");
         ASSERT_FALSE(payload.empty()) << "TEST_PAYLOAD names the built test payload";
         ASSERT_TRUE(CopyFileA(payload.c_str(), path("sulrec.exe").c_str(), FALSE)) << payload;
         make_folder(path("drumfelt"));
-        SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", nullptr);
+        // The payload holds its report back until the test releases it.
+        SetEnvironmentVariableA("PAYLOAD_WAIT_FOR", path("release").c_str());
         SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
+        SetEnvironmentVariableA("E2E_STARTED_LOG", path("started.log").c_str());
     }
 
     void TearDown() override
     {
-        SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", nullptr);
-        SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
         // A payload still running keeps its folder: let it end first.
+        release();
         poll_until([&] { return !is_file(path("payload-started.txt")) || is_file(path("payload-report.txt")); });
+        SetEnvironmentVariableA("PAYLOAD_WAIT_FOR", nullptr);
+        SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
+        SetEnvironmentVariableA("E2E_STARTED_LOG", nullptr);
         InTempFolder::TearDown();
     }
+
+    void release() { write_file(path("release"), "released\n"); }
 
     void forget_payload_records()
     {
         DeleteFileA(path("payload-started.txt").c_str());
         DeleteFileA(path("payload-report.txt").c_str());
         DeleteFileA(path("drumfelt\\payload-was-here.txt").c_str());
+        DeleteFileA(path("release").c_str());
+        DeleteFileA(path("started.log").c_str());
     }
 
     bool report_written() const { return is_file(path("payload-report.txt")); }
+
+    // The programs that started, as started_log.h notes them: kind and path.
+    std::vector<std::string> started() const
+    {
+        std::vector<std::string> found;
+        const std::string log = is_file(path("started.log")) ? read_file(path("started.log")) : "";
+        for (std::size_t at = 0; at < log.size();) {
+            const std::size_t end = log.find('\n', at);
+            const std::string line = log.substr(at, end - at);
+            const std::size_t second = line.find('|', line.find('|') + 1);
+            found.push_back(line.substr(0, second));
+            at = end == std::string::npos ? log.size() : end + 1;
+        }
+        return found;
+    }
 };
 
 TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
 {
+    // When the payload may end: at once, once the test has poked the window
+    // while it ran (and seen it painted), or once RunCommand has returned.
+    enum Release { at_once, when_poked, after_return };
     struct Row {
         const char* name;
         const char* command;
         Int flags;
         OptionalInt timeout;
-        int payload_seconds;
+        Release release;
         bool ended_at_return;  // the payload's report exists when RunCommand returns
         bool console_visible;  // a window of another process is shown meanwhile
     };
     const Row rows[] = {
-        {"hidden, waited for", "command.com /c sulrec.exe", 3, {}, 2, true, false},
-        {"hidden, waited for, padded with blanks", "command.com /c sulrec.exe          ", 3, {}, 0, true, false},
-        {"hidden, time-out longer than the run", "command.com /c sulrec.exe", 3, 30, 1, true, false},
-        {"hidden, time-out shorter than the run", "command.com /c sulrec.exe", 3, 1, 4, false, false},
-        {"hidden, not waited for", "command.com /c sulrec.exe", 1, {}, 2, false, false},
-        {"shown, waited for", "command.com /c sulrec.exe", 2, {}, 2, true, true},
+        {"hidden, waited for", "command.com /c sulrec.exe", 3, {}, when_poked, true, false},
+        {"hidden, waited for, padded with blanks", "command.com /c sulrec.exe          ", 3, {}, at_once, true, false},
+        {"hidden, time-out longer than the run", "command.com /c sulrec.exe", 3, 30, at_once, true, false},
+        {"hidden, time-out shorter than the run", "command.com /c sulrec.exe", 3, 1, after_return, false, false},
+        {"hidden, not waited for", "command.com /c sulrec.exe", 1, {}, after_return, false, false},
+        {"shown, waited for", "command.com /c sulrec.exe", 2, {}, when_poked, true, true},
     };
     WindowLog log;
     log.folder = root_;
@@ -188,7 +214,7 @@ TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
         log.paints = 0;
         log.paints_while_payload_ran = 0;
         log.dropped_kinds_delivered = 0;
-        SetEnvironmentVariableA("PAYLOAD_SLEEP_SECONDS", std::to_string(row.payload_seconds).c_str());
+        if (row.release == at_once) release();
         const std::set<HWND> before = foreign_visible_windows();
 
         // A second thread pokes the window while the payload runs: it asks
@@ -198,15 +224,23 @@ TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
         std::atomic<bool> console_seen{false};
         std::thread poker([&] {
             if (!poll_until([&] { return stop || is_file(path("payload-started.txt")); })) return;
+            // What does not come in time fails the row rather than hanging it.
+            const auto give_up = std::chrono::steady_clock::now() + poll_bound;
             while (!stop) {
+                if (std::chrono::steady_clock::now() > give_up) release();
                 for (HWND shown : foreign_visible_windows()) {
                     if (!before.count(shown)) console_seen = true;
                 }
-                if (!report_written() && !posted_while_running && row.payload_seconds > 1) {
+                if (row.release == when_poked && !posted_while_running) {
                     PostMessageA(window, WM_USER, 0, 0);
                     PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
                     PostMessageA(window, WM_LBUTTONDOWN, 0, 0);
                     posted_while_running = !report_written();
+                }
+                // A console that shows is seen before the payload may end.
+                if (row.release == when_poked && posted_while_running && log.paints_while_payload_ran > 0 &&
+                    (console_seen || !row.console_visible)) {
+                    release();
                 }
                 InvalidateRect(window, nullptr, TRUE);
                 std::this_thread::sleep_for(poll_step);
@@ -223,6 +257,7 @@ TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
         // The poker may still post after the return; keep its posts inside the run.
         stop = true;
         poker.join();
+        release();
         const int delivered_in_run = log.dropped_kinds_delivered;
         const int paints_in_run = log.paints_while_payload_ran;
         EXPECT_EQ(ended, row.ended_at_return) << row.name;
@@ -233,7 +268,7 @@ TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
                   "current folder: " + root_ + "\n")
             << row.name << ": the current folder is the payload's";
         EXPECT_EQ(console_seen, row.console_visible) << row.name << ": a console window shown";
-        if (row.ended_at_return && row.payload_seconds > 1) {
+        if (row.release == when_poked) {
             EXPECT_TRUE(posted_while_running) << row.name;
             EXPECT_GT(paints_in_run, 0) << row.name << ": painted while the payload ran";
             EXPECT_EQ(delivered_in_run, 0) << row.name << ": input reached the window during the run";
@@ -260,7 +295,8 @@ TEST_F(RunCommandTest, ACommandThatCannotRunReturnsAtOnce)
         {"empty", "", untouched},
         {"a missing program", field("nosuchprogram.exe /c x", 25), {13, 2}},
         {"a missing program, waited for and hidden", field("nosuch.exe"), {13, 2}},
-        {"a file that is no program: code 193, from 32 up not recorded", field("notaprogram.exe"), untouched},
+        {"a file that is no program: code 193, from 32 up not recorded", field(path("notaprogram.exe")), untouched},
+        {"a bare name is looked for in the system folder only", field("notaprogram.exe"), {13, 2}},
     };
     for (const Row& row : rows) {
         leave_marker();
@@ -275,7 +311,7 @@ TEST_F(RunCommandTest, ACommandThatCannotRunReturnsAtOnce)
 // with the interpreter, and the running copy keeps the program file in use.
 TEST_F(RunCommandTest, APayloadThatOutlivesTheInterpreter)
 {
-    SetEnvironmentVariableA("PAYLOAD_OUTLIVE", "3");
+    SetEnvironmentVariableA("PAYLOAD_OUTLIVE", "1");
     leave_marker();
 
     toolkit::RunCommand(view(field("command.com /c sulrec.exe", 25)), 3);
@@ -283,6 +319,8 @@ TEST_F(RunCommandTest, APayloadThatOutlivesTheInterpreter)
     EXPECT_EQ(take_recorded(), untouched);
     EXPECT_FALSE(report_written()) << "returned while the copy still runs";
     ASSERT_TRUE(poll_until([&] { return is_file(path("payload-started.txt")); })) << "the copy started";
+    EXPECT_EQ(started(), (std::vector<std::string>{"payload|" + path("sulrec.exe"), "payload|" + path("sulrec.exe")}))
+        << "the payload, then its own copy";
     toolkit::DeleteFiles(view(field("sulrec.exe", 10)));
     Recorded recorded = take_recorded();
     const bool deleted = !is_file(path("sulrec.exe"));
@@ -294,7 +332,41 @@ TEST_F(RunCommandTest, APayloadThatOutlivesTheInterpreter)
     }
     RecordProperty("delete_of_running_copy", deleted ? "deleted" : "refused " + describe(recorded));
     std::printf("delete of the running copy: %s\n", deleted ? "deleted" : ("refused " + describe(recorded)).c_str());
+    release();
     EXPECT_TRUE(poll_until([&] { return report_written(); })) << "the copy ends";
+}
+
+// Windows would take a command.com from the current folder before its own;
+// and where the system has none (64-bit Windows), cmd.exe runs the command.
+TEST_F(RunCommandTest, TheInterpreterIsTheSystemFoldersOwn)
+{
+    const std::string stand_in = built_program("TEST_STAND_IN");
+    ASSERT_FALSE(stand_in.empty()) << "TEST_STAND_IN names the built stand-in";
+    ASSERT_TRUE(CopyFileA(stand_in.c_str(), path("command.com").c_str(), FALSE));
+    char system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(system, sizeof system), 0u);
+    const std::string interpreter = std::string(system) + "\\command.com";
+    const std::string away = interpreter + ".away";
+    release();
+    struct Row {
+        const char* name;
+        bool system_has_command_com;
+    };
+    for (const Row& row : {Row{"the system's command.com", true}, Row{"no command.com: cmd.exe", false}}) {
+        forget_payload_records();
+        release();
+        if (!row.system_has_command_com) ASSERT_TRUE(MoveFileA(interpreter.c_str(), away.c_str()));
+        leave_marker();
+
+        toolkit::RunCommand(view(field("command.com /c sulrec.exe", 25)), 3);
+
+        const Recorded recorded = take_recorded();
+        if (!row.system_has_command_com) ASSERT_TRUE(MoveFileA(away.c_str(), interpreter.c_str()));
+        EXPECT_EQ(recorded, untouched) << row.name << ": " << describe(recorded);
+        EXPECT_TRUE(report_written()) << row.name << ": the payload ran and ended";
+        EXPECT_EQ(started(), std::vector<std::string>{"payload|" + path("sulrec.exe")})
+            << row.name << ": the payload ran, and no command.com from the current folder";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// One line for every test program that starts, in the file that
+// E2E_STARTED_LOG names: which test program it is, its own path, its current
+// folder and its command line, separated by "|". Tests read it to tell what
+// ran, and where.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+inline void log_start(const char* kind)
+{
+    const char* log = std::getenv("E2E_STARTED_LOG");
+    if (!log || !*log) return;
+    char program[MAX_PATH] = "";
+    char folder[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    GetCurrentDirectoryA(sizeof folder, folder);
+    // One write of the whole line, appended: starts that overlap stay whole.
+    char line[3 * MAX_PATH + 32];
+    const int length =
+        std::snprintf(line, sizeof line, "%s|%s|%s|%s\n", kind, program, folder, GetCommandLineA());
+    HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (length > 0) {
+        const DWORD size = length < static_cast<int>(sizeof line) ? length : sizeof line - 1;
+        WriteFile(file, line, size, &written, nullptr);
+    }
+    CloseHandle(file);
+}
