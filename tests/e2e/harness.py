@@ -711,10 +711,23 @@ def _path_parts(length):
 
 SELECT_ALL = ("End", "shift+Home")   # select the whole text of the field with focus
 DRIVE_FIELD = 1015
+TINT = (180, 180, 210)   # the main window's background on displays of many colours
 PICK_D = [("keys", "Down"), ("text", "D:"), ("keys", "Return")]   # with C: and D: offered
 SUB_FOLDERS = ["drumfelt", "tolvirens", "vextoria", "zeprak"]      # sorted
 # drive_c's own folders, whose insides a snapshot of C: passes over.
 DRIVE_C_TOP_ONLY = ("windows", "users", "ProgramData", "Program Files", "Program Files (x86)")
+
+
+def status_bars(run, window):
+    """The visible status bars among a window's controls (the main window has one)."""
+    return [c for c in run.controls(window)
+            if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
+
+
+def drawing_area(window, status_bar=None):
+    """The client area above the status bar, in screen pixels."""
+    left, top, right, bottom = window["client"]
+    return left, top, right, status_bar["rect"][1] if status_bar else bottom
 
 
 def snapshot_all(session, layout):

@@ -30,7 +30,6 @@ COPY = TUTORIAL + "sulrec.exe"
 TUTORIAL_WINDOWS_PATH = "D:\\exe\\pemvat\\kandro_tutorial"
 SYSTEM_FOLDER = "C:\\windows\\system32"
 INTERPRETER = SYSTEM_FOLDER + "\\command.com"
-TINT = (180, 180, 210)
 WS_MINIMIZE = 0x20000000
 RUN_SECONDS = 60
 
@@ -252,15 +251,7 @@ def colours_at(world, points):
 def off_tint(world, points):
     """The points whose pixel is not the background colour (a little leeway)."""
     return [(p, c) for p, c in colours_at(world, points).items()
-            if any(abs(a - b) > 2 for a, b in zip(c, TINT))]
-
-
-def drawing_area(run, main):
-    """The client area above the status bar, in screen pixels."""
-    bars = [c for c in run.controls(main)
-            if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
-    left, top, right, bottom = main["client"]
-    return left, top, right, bars[0]["rect"][1] if bars else bottom
+            if any(abs(a - b) > 2 for a, b in zip(c, harness.TINT))]
 
 
 def payload_in(folder):
@@ -574,7 +565,7 @@ class InstallationTest(unittest.TestCase):
         started = os.path.join(layout.folder("D"), TUTORIAL, "payload-started.txt")
         run.wait_for(lambda: os.path.isfile(started), "the payload to start")
         world = session.world
-        points = grid(drawing_area(run, main))
+        points = grid(harness.drawing_area(main, *harness.status_bars(run, main)[:1]))
 
         def still_running(step):
             self.assertIsNone(tutorial_report(layout), f"{step}: done while the payload still ran")

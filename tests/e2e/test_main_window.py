@@ -14,7 +14,6 @@ WS_THICKFRAME = 0x00040000
 WS_MINIMIZEBOX = 0x00020000
 WS_MAXIMIZEBOX = 0x00010000
 WS_EX_TOPMOST = 0x00000008
-TINT = (180, 180, 210)
 WHITE = (255, 255, 255)
 
 # screen (None: the environment's own 1024x768x24), client area, tinted
@@ -34,12 +33,6 @@ def close_to(pixel, colour, tolerance):
 def inside(x, y, rect, margin=0):
     left, top, right, bottom = rect
     return left - margin <= x < right + margin and top - margin <= y < bottom + margin
-
-
-def drawing_area(main, status_bar):
-    """The client area above the status bar, in screen pixels."""
-    left, top, right, _ = main["client"]
-    return left, top, right, status_bar["rect"][1]
 
 
 def samples(rect, covered, step=7):
@@ -75,11 +68,10 @@ class MainWindowTest(unittest.TestCase):
             self.assertTrue(main["style"] & bit, f"{name}: {what}, style {main['style']:#x}")
         self.assertFalse(main["exstyle"] & WS_EX_TOPMOST, f"{name}: not kept on top")
 
-        bars = [c for c in run.controls(main)
-                if c["class"].lower() == "toolkitstatusbar" and c["visible"]]
+        bars = harness.status_bars(run, main)
         self.assertEqual(len(bars), 1, f"{name}: one status bar: {run.controls(main)}")
         bar = bars[0]
-        area = drawing_area(main, bar)
+        area = harness.drawing_area(main, bar)
         self.assertEqual((area[2] - area[0], area[3] - area[1]), client,
                          f"{name}: client area above the status bar; main {main}, bar {bar}")
         self.assertEqual(bar["rect"][3], main["client"][3], f"{name}: status bar at the bottom")
@@ -94,7 +86,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual((main["rect"][0], main["rect"][1]), (expected_left, expected_top),
                          f"{name}: centred, moved up by half the status bar ({bar_h}); {main}")
 
-        colour = TINT if tinted else WHITE
+        colour = harness.TINT if tinted else WHITE
         tolerance = 8 if name.endswith("x16") else 0
         points = samples(area, [dialog["rect"]])
         self.assertGreater(len(points), 1000, f"{name}: enough of the client area to look at")
@@ -119,7 +111,7 @@ class MainWindowTest(unittest.TestCase):
                          main["client"][1] - 2)
         for part, rect in [("title bar", caption_strip), ("status bar", bar["rect"])]:
             tinted_points = [(x, y) for x, y in samples(rect, [dialog["rect"]], step=3)
-                             if close_to(shot.pixel(x, y), TINT, 2)]
+                             if close_to(shot.pixel(x, y), harness.TINT, 2)]
             self.assertEqual(tinted_points, [], f"{name}: the {part} is not tinted")
 
         # The road goes on: C: holds no program folder, so the message box follows,
