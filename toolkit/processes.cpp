@@ -49,22 +49,26 @@ bool in_system_folder(std::string_view name, ProgramPath& path)
     return true;
 }
 
+// The program for CreateProcessA: null where the command line names it with
+// a folder, as Windows then takes it; false where it cannot be found.
 // Windows looks for a program named without a folder in the program's own
 // folder and in the current one before the system folder: folders that
 // anyone may have put a program of that name into, a medium or a download
 // folder. So a bare name is taken from the system folder only.
 // 64-bit Windows has no command.com; its command interpreter cmd.exe reads
 // the same "/c" command.
-bool program_of(const OsText& command, ProgramPath& program)
+bool program_of(const OsText& command, ProgramPath& path, const char*& program)
 {
+    program = nullptr;
     const std::string_view name = first_word(command);
-    if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos) return false;
-    if (!in_system_folder(name, program)) return false;
+    if (name.find_first_of("\\/:") != std::string_view::npos) return true;
+    if (!in_system_folder(name, path)) return false;
     if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
                        "command.com", -1) == CSTR_EQUAL &&
-        !is_file(program.data())) {
-        in_system_folder("cmd.exe", program);
+        !is_file(path.data())) {
+        in_system_folder("cmd.exe", path);
     }
+    program = path.data();
     return true;
 }
 
@@ -108,8 +112,13 @@ void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds)
 {
     OsText trimmed(command);
     if (trimmed.empty()) return;
-    ProgramPath program{};
-    const bool named = program_of(trimmed, program);
+    ProgramPath path{};
+    const char* program = nullptr;
+    if (!program_of(trimmed, path, program)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        record_start_failure();
+        return;
+    }
     // CreateProcessA may write into the command line it is given.
     std::array<char, OsText::capacity + 1> command_line{};
     std::memcpy(command_line.data(), trimmed.c_str(), trimmed.size() + 1);
@@ -119,9 +128,9 @@ void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = (flags & run_flag::hidden) ? SW_HIDE : SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(named ? program.data() : nullptr, command_line.data(), nullptr, nullptr,
-                        FALSE, CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                        &startup, &started)) {
+    if (!CreateProcessA(program, command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+                        &started)) {
         record_start_failure();
         return;
     }

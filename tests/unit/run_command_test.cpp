@@ -297,6 +297,7 @@ TEST_F(RunCommandTest, ACommandThatCannotRunReturnsAtOnce)
         {"a missing program, waited for and hidden", field("nosuch.exe"), {13, 2}},
         {"a file that is no program: code 193, from 32 up not recorded", field(path("notaprogram.exe")), untouched},
         {"a bare name is looked for in the system folder only", field("notaprogram.exe"), {13, 2}},
+        {"a bare name too long for a path there", std::string(300, 'x') + ".exe /c x", {13, 2}},
     };
     for (const Row& row : rows) {
         leave_marker();
