@@ -356,13 +356,17 @@ TEST_F(RunCommandTest, TheInterpreterIsTheSystemFoldersOwn)
     for (const Row& row : {Row{"the system's command.com", true}, Row{"no command.com: cmd.exe", false}}) {
         forget_payload_records();
         release();
-        if (!row.system_has_command_com) ASSERT_TRUE(MoveFileA(interpreter.c_str(), away.c_str()));
+        if (!row.system_has_command_com) {
+            ASSERT_TRUE(MoveFileA(interpreter.c_str(), away.c_str()));
+        }
         leave_marker();
 
         toolkit::RunCommand(view(field("command.com /c sulrec.exe", 25)), 3);
 
         const Recorded recorded = take_recorded();
-        if (!row.system_has_command_com) ASSERT_TRUE(MoveFileA(away.c_str(), interpreter.c_str()));
+        if (!row.system_has_command_com) {
+            ASSERT_TRUE(MoveFileA(away.c_str(), interpreter.c_str()));
+        }
         EXPECT_EQ(recorded, untouched) << row.name << ": " << describe(recorded);
         EXPECT_TRUE(report_written()) << row.name << ": the payload ran and ended";
         EXPECT_EQ(started(), std::vector<std::string>{"payload|" + path("sulrec.exe")})
