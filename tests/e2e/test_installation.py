@@ -443,6 +443,10 @@ class InstallationTest(unittest.TestCase):
              start="the tutorial folder",
              ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
              created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        dict(name="started from the tutorial folder, which holds no payload",
+             drives={"D": {TUTORIAL + "lesson.txt": "the medium's own"}},
+             start="the tutorial folder, without payload",
+             machine=["sulrec.exe in the Windows folder"], ran=[], created=MADE_FOLDERS[1:]),
         # Wine running as root writes into read-only files, as Windows does
         # not: this road runs as a user without privileges.
         dict(name="a read-only stale copy, where Windows would refuse to replace it",
@@ -518,9 +522,10 @@ class InstallationTest(unittest.TestCase):
         return layout
 
     def start_for(self, session, layout, kind):
-        if kind == "the tutorial folder":
+        if kind.startswith("the tutorial folder"):
             folder = os.path.join(layout.folder("D"), TUTORIAL)
-            shutil.copyfile(harness.payload(), os.path.join(folder, "sulrec.exe"))
+            if kind == "the tutorial folder":
+                shutil.copyfile(harness.payload(), os.path.join(folder, "sulrec.exe"))
             shutil.copyfile(harness.installer_path(), os.path.join(folder, "installer.exe"))
             return harness.StartFolder(folder, TUTORIAL_WINDOWS_PATH)
         length = 81 if kind == "81 characters" else None
