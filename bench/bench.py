@@ -1,23 +1,28 @@
 #!/usr/bin/env python3
-"""Measures the installer beside bare Win32 programs and prints one table.
+"""Measures the installer beside bare Win32 programs and the floor, and prints one table.
 
 Run by scripts/bench, which builds the programs and starts the test
 environment (virtual display, throwaway Wine prefix). Each row of the table
-sets the installer beside one bare program of ours; a program where a row
-does not apply shows "-". Timed figures are medians over the runs kept,
-with the lowest and the highest, and how many runs were kept of how many
-were taken. Nothing here passes or fails: targets are printed, not judged.
+sets the installer beside one other program: a bare program of ours or the
+floor; a program where a row does not apply shows "-". Timed figures are
+medians over the runs kept, with the lowest and the highest, and how many
+runs were kept of how many were taken. Nothing here passes or fails:
+targets are printed, not judged.
 
 The bare programs (clock_runs.py runs them): bare_window opens the
 installer's window; bare_dialog then shows dialog 101 from the installer's
 resources with DialogBoxParam; bare_road goes on with the installer's file
-and process steps.
+and process steps. The floor (floor_runs.py runs it): the anchors' road in
+bare C Win32 with no C run-time; floor2 loads the dialog hidden first and
+builds it again to show it, as our toolkit does, so the targets are set
+against floor2, and floor shows what that costs by itself.
 """
 import argparse
 import os
 from typing import NamedTuple, Optional
 
 import clock_runs
+import floor_runs
 from runs import Program, Runs
 
 MAIN_WINDOW_TITLE = 'RARAD-u Version X T.Venholt QAV,Morvik 2004'
@@ -64,6 +69,20 @@ def ms(value):
 
 def percent(value):
     return '%.2f%%' % value
+
+
+class FloorTarget(NamedTuple):
+    figure: str
+    label: str
+    aim: float   # the ratio to floor2 that the 64-bit installer aims at
+    show_difference: object
+
+
+FLOOR_TARGETS = [
+    FloorTarget('drive dialog', 'launch to drive dialog', 1.05, lambda v: '%+.0f ms' % v),
+    FloorTarget('ended', 'whole road', 1.05, lambda v: '%+.0f ms' % v),
+    FloorTarget('peak', 'peak memory', 1.02, lambda v: '%+.0f KiB' % (v / 1024)),
+]
 
 
 def file_size(program):
@@ -126,6 +145,23 @@ def clock_rows(runs, installer, bare):
     ]
 
 
+def floor_rows(runs, installer, floor2):
+    """The rows beside floor2, measured by the anchors' measure.sh."""
+    aims = {target.figure: 'within %.0f%% of floor2' % (100 * (target.aim - 1))
+            for target in FLOOR_TARGETS}
+
+    def row(label, figure, show):
+        return timed_row(runs, label, floor_runs.WAY, figure, show,
+                         installer, floor2, aims.get(figure, '-'))
+    return [
+        row('launch to drive dialog mapped', 'drive dialog', ms),
+        row('launch to first window mapped', 'first window', ms),
+        row('whole road, launch to exit', 'ended', ms),
+        row('peak memory (RSS of the Wine process)', 'peak', mib),
+        static_row('program size', installer, floor2, '-', file_size, kib),
+    ]
+
+
 def print_table(rows):
     lines = [['', 'beside', 'installer 32-bit', 'installer 64-bit', 'its 32-bit', 'its 64-bit',
               '64-bit ratio', 'target']]
@@ -136,6 +172,26 @@ def print_table(rows):
     widths = [max(len(line[i]) for line in lines) for i in range(len(lines[0]))]
     for line in lines:
         print('  '.join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip())
+
+
+def floor_notes(runs, installer, floor, floor2):
+    """Where each target ends, and what the rest costs."""
+    size = file_size(installer.win32)
+    notes = ['size: the 32-bit installer is %s, target %s (%+.1f KiB); floor2 32-bit is %s'
+             % (kib(size), kib(SIZE_TARGET), (size - SIZE_TARGET) / 1024,
+                kib(file_size(floor2.win32)))]
+    for target in FLOOR_TARGETS:
+        mine, theirs, least = (runs.summary(floor_runs.WAY, pair.win64.name, target.figure)
+                               for pair in (installer, floor2, floor))
+        if not (mine and theirs and least):
+            notes.append('%s: not measured' % target.label)
+            continue
+        notes.append('%s: the installer ends at %.3f of floor2 (target %.2f): the rest costs %s;'
+                     ' floor2 costs %s over floor'
+                     % (target.label, mine.median / theirs.median, target.aim,
+                        target.show_difference(mine.median - theirs.median),
+                        target.show_difference(theirs.median - least.median)))
+    return notes
 
 
 def main():
@@ -152,6 +208,11 @@ def main():
     parser.add_argument('--runs', type=int, default=9)
     parser.add_argument('--sleep-runs', type=int, default=3,
                         help='runs with the sleeping payload (%d s each)' % PAYLOAD_SLEEP_SECONDS)
+    parser.add_argument('--floor', required=True,
+                        help='the built anchors folder: measure.sh and out/ with floor*.exe')
+    parser.add_argument('--floor-display', required=True, help='X display for measure.sh')
+    parser.add_argument('--floor-rounds', type=int, default=3)
+    parser.add_argument('--floor-runs', type=int, default=5, help='runs of each program a turn')
     args = parser.parse_args()
 
     installer = Pair('installer',
@@ -167,6 +228,14 @@ def main():
                                                      BARE_WINDOW_TITLE)),
     }
 
+    # The floor's main window has the installer's title.
+    def floor_pair(name):
+        def build(arch, bits):
+            path = os.path.join(args.floor, 'out', '%s-%s.exe' % (name, arch))
+            return Program('%s %s' % (name, bits), path, bits == '64-bit', MAIN_WINDOW_TITLE)
+        return Pair(name, build('i686', '32-bit'), build('x86_64', '64-bit'))
+    floor, floor2 = floor_pair('floor'), floor_pair('floor2')
+
     runs = Runs()
     pairs = [(MAIN_WINDOW, [installer.win64, bare['bare_window'].win64]),
              (DRIVE_DIALOG, [installer.win64, bare['bare_dialog'].win64]),
@@ -174,11 +243,18 @@ def main():
     sleep_pairs = [(PAYLOAD_SLEEPS, [installer.win64, bare['bare_road'].win64])]
     clock_runs.measure(runs, pairs, sleep_pairs, args.env, args.clock, args.payload, args.runs,
                        args.sleep_runs)
-    print_table(clock_rows(runs, installer, bare))
+    floor_runs.measure(runs, [installer.win64, floor2.win64, floor.win64], args.floor,
+                       args.floor_display, args.floor_rounds, args.floor_runs)
+
+    print_table(clock_rows(runs, installer, bare) + floor_rows(runs, installer, floor2))
     print('(timed figures: median over the runs kept (lowest-highest), then runs kept/taken)')
     print('(the 32-bit programs cannot run here: only their sizes are measured)')
     print('(CPU: the program\'s user + kernel time, as a share of one core, from the payload\'s'
           ' first record to its last)')
+    print('(beside floor2: measured by the anchors\' measure.sh, the installer, floor2 and floor'
+          ' taking turns, %d rounds of %d runs each)' % (args.floor_rounds, args.floor_runs))
+    for note in floor_notes(runs, installer, floor, floor2):
+        print('note: ' + note)
 
 
 if __name__ == '__main__':
