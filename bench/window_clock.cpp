@@ -71,17 +71,22 @@ double elapsed_ms(LARGE_INTEGER start)
            static_cast<double>(frequency.QuadPart);
 }
 
+// The owner is part of the match: another process's window of the same
+// title, found first, would otherwise hide the program's own for good.
 struct Search {
     const char* title;
+    DWORD process_id;
     HWND found;
 };
 
 BOOL CALLBACK look_at(HWND window, LPARAM search_address)
 {
     auto* search = reinterpret_cast<Search*>(search_address);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
     char text[256];
-    if (IsWindowVisible(window) && GetWindowTextA(window, text, sizeof text) > 0 &&
-        lstrcmpA(text, search->title) == 0) {
+    if (owner == search->process_id && IsWindowVisible(window) &&
+        GetWindowTextA(window, text, sizeof text) > 0 && lstrcmpA(text, search->title) == 0) {
         search->found = window;
         return FALSE;
     }
@@ -90,12 +95,9 @@ BOOL CALLBACK look_at(HWND window, LPARAM search_address)
 
 HWND visible_window(const char* title, DWORD process_id)
 {
-    Search search{title, nullptr};
+    Search search{title, process_id, nullptr};
     EnumWindows(look_at, reinterpret_cast<LPARAM>(&search));
-    if (!search.found) return nullptr;
-    DWORD owner = 0;
-    GetWindowThreadProcessId(search.found, &owner);
-    return owner == process_id ? search.found : nullptr;
+    return search.found;
 }
 
 // Posted to the control that has the focus, as the key would arrive: the
