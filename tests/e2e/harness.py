@@ -330,6 +330,21 @@ class Image:
         """Pixels of the rectangle, right and bottom exclusive, row by row."""
         return [[self.pixel(x, y) for x in range(left, right)] for y in range(top, bottom)]
 
+    def crop(self, left, top, right, bottom):
+        """The rectangle, right and bottom exclusive, as an Image of its own;
+        what lies off the screen is left out."""
+        left, top = max(left, 0), max(top, 0)
+        right, bottom = min(right, self.width), min(bottom, self.height)
+        row = self.width * 3
+        data = b"".join(self.data[y * row + left * 3:y * row + right * 3]
+                        for y in range(top, bottom))
+        return Image(right - left, bottom - top, data)
+
+    def save_png(self, path):
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        subprocess.run(["/usr/bin/convert", "ppm:-", path], input=ppm, check=True,
+                       capture_output=True, timeout=60)
+
 
 # --- drive layouts, start folders and snapshots ----------------------------------
 
@@ -565,9 +580,14 @@ class InstallerRun:
 class Session:
     """Everything one test makes; `with Session(world) as s:` undoes it all."""
 
-    def __init__(self, world=None):
+    def __init__(self, world=None, base=None, keep=False):
+        """base: the folder to make everything in (made if missing), instead
+        of a fresh temporary one; keep: close() leaves it and what is in it."""
         self.world = world or World.from_environment()
-        self.base = tempfile.mkdtemp(prefix="e2e-")
+        if base:
+            os.makedirs(base, exist_ok=True)
+        self.base = base or tempfile.mkdtemp(prefix="e2e-")
+        self.keep = keep
         self.started_log = os.path.join(self.base, "started.log")
         self._release_file = os.path.join(self.base, "release")
         self._layouts = []
@@ -674,7 +694,8 @@ class Session:
             layout.remove()
         if self._start_link and os.path.islink(self._start_link):
             os.unlink(self._start_link)
-        shutil.rmtree(self.base, ignore_errors=True)
+        if not self.keep:
+            shutil.rmtree(self.base, ignore_errors=True)
 
 
 def windows_path_of(linux_path):
