@@ -5,10 +5,9 @@ namespace toolkit {
 bool Picture::create(int width, int height)
 {
     reset();
-    HDC screen = GetDC(nullptr);
-    bitmap_.reset(CreateCompatibleBitmap(screen, width, height));
-    dc_.reset(CreateCompatibleDC(screen));
-    ReleaseDC(nullptr, screen);
+    const OwnedScreenDc screen = screen_dc();
+    bitmap_.reset(CreateCompatibleBitmap(screen.get(), width, height));
+    dc_.reset(CreateCompatibleDC(screen.get()));
     if (!bitmap_ || !dc_) {
         reset();
         return false;
