@@ -94,15 +94,8 @@ void ShowDialog(Int x, Int y, Int first_focus, Int mode)
         record_error(error::no_dialog_loaded);
         return;
     }
-    HWND loaded = dialog->window.get();
-    if (mode != 1) {
-        // Modeless: the loaded dialog itself shows and the call returns.
-        place(loaded, outer_size(loaded), x, y);
-        ShowWindow(loaded, SW_SHOW);
-        focus_field(loaded, first_focus);
-        return;
-    }
-    const ModalShow show{loaded, x, y, first_focus};
+    if (mode != 1) return;
+    const ModalShow show{dialog->window.get(), x, y, first_focus};
     DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog->id), main_window_handle(),
                     modal_dialog_proc, reinterpret_cast<LPARAM>(&show));
     shown = nullptr;

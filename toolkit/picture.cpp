@@ -2,7 +2,7 @@
 
 namespace toolkit {
 
-bool Picture::create(int width, int height)
+void Picture::create(int width, int height)
 {
     reset();
     const OwnedScreenDc screen = screen_dc();
@@ -10,13 +10,12 @@ bool Picture::create(int width, int height)
     dc_.reset(CreateCompatibleDC(screen.get()));
     if (!bitmap_ || !dc_) {
         reset();
-        return false;
+        return;
     }
     SelectObject(dc_.get(), bitmap_.get());
     size_ = {width, height};
     RECT all{0, 0, width, height};
     FillRect(dc_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    return true;
 }
 
 void Picture::reset()

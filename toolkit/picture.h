@@ -11,8 +11,8 @@ namespace toolkit {
 
 class Picture {
 public:
-    // A white picture of the given size; false when Windows refuses one.
-    bool create(int width, int height);
+    // A white picture of the given size; none when Windows refuses one.
+    void create(int width, int height);
     void reset();
 
     explicit operator bool() const { return static_cast<bool>(dc_); }

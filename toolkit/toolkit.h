@@ -97,7 +97,8 @@ void PutMenuFieldOptions(Int field_id, TextArrayView options, Int count, Int sel
                          std::optional<TextView> text = {});
 
 // x, y negative: centred on the screen. first_focus 0: the dialog's default.
-// mode 1: modal, returning once the user has ended the dialog.
+// mode 1: modal, returning once the user has ended the dialog; any other
+// mode shows nothing.
 void ShowDialog(Int x, Int y, Int first_focus, Int mode);
 
 // The number of the selected option and the text the field shows.

@@ -698,21 +698,6 @@ TEST_F(Dialogs, ModalDialogCarriesEveryFieldOverAndBack)
     EXPECT_EQ(std::string(text.view()), "gamma ");
 }
 
-TEST_F(Dialogs, ModelessShowPlacesAndShowsTheLoadedDialog)
-{
-    toolkit::LoadDialog(drive_dialog);
-    HWND loaded = loaded_window();
-    toolkit::ShowDialog(40, 50, 0, 0);
-    EXPECT_EQ(last_error(), 0);
-    EXPECT_TRUE(IsWindowVisible(loaded));
-    RECT frame{};
-    GetWindowRect(loaded, &frame);
-    EXPECT_EQ(frame.left, 40);
-    EXPECT_EQ(frame.top, 50);
-    toolkit::UnloadDialog(drive_dialog);
-    EXPECT_FALSE(IsWindow(loaded));
-}
-
 TEST_F(Dialogs, WorkWithoutAMainWindow)
 {
     toolkit::windowclose();
