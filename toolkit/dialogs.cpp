@@ -52,7 +52,7 @@ class FieldDescriptionApplier final : public FieldDescriptionReceiver {
 public:
     explicit FieldDescriptionApplier(HWND dialog) : dialog_(dialog) {}
 
-    void menu_begin(std::int32_t field_id) override
+    void menu_begin(Int field_id) override
     {
         found_ = field_.find(dialog_, field_id);
         if (found_) field_.empty();
@@ -63,12 +63,12 @@ public:
         if (found_) field_.add(OsText({option.data(), option.size()}).c_str());
     }
 
-    void menu_end(std::int32_t, std::int32_t initial_option) override
+    void menu_end(Int, Int initial_option) override
     {
         if (found_) field_.select(initial_option);
     }
 
-    void range(std::int32_t, double, double) override {}
+    void range(Int, double, double) override {}
 
 private:
     HWND dialog_;

@@ -6,15 +6,14 @@
 // code in the error state (QueryLastError), shows nothing and returns.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 #include "error_codes.h"
+#include "integer.h"
 #include "text.h"
 
 namespace toolkit {
 
-using Int = std::int32_t;
 using OptionalInt = std::optional<Int>;
 
 // --- start-up, screen and error state ---------------------------------------
