@@ -300,6 +300,8 @@ TEST_F(MainWindowTest, FillsRectanglesWithTheirCornersInclusive)
              toolkit::ClearWindowArea(100, 100, 119, 109, 99);
          },
          {100, 100, 120, 110}, RGB(0, 0, 255)},
+        {"corners beyond the drawing area: all of it",
+         [] { toolkit::ClearWindowArea(-10, -10, 500, 400, 2); }, {0, 0, 400, 300}, RGB(0, 127, 0)},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,38 +416,69 @@ void expect_pattern(HWND window)
     expect_area_colour(window, RECT{100, 50, 200, 150}, RGB(127, 0, 0), "rectangle");
 }
 
+void expect_whole_area(HWND window, COLORREF colour)
+{
+    expect_area_colour(window, drawing_area(window), colour, "the whole drawing area");
+}
+
+struct RepaintCase {
+    const char* name;
+    std::function<void()> draw;
+    std::function<void(HWND)> expect_shown;
+    COLORREF at_middle;  // where the cover lies, so its white tells it apart
+};
+
 TEST_F(MainWindowTest, RepaintsFromThePictureWhenUncovered)
 {
-    HWND window = open(description(39, 0, 0, 400, 300));
-    draw_pattern();
-    expect_pattern(window);
-    const ScreenShot before(window, drawing_area(window));
+    const COLORREF red = RGB(127, 0, 0);
+    const std::vector<RepaintCase> cases = {
+        {"cleared, a rectangle and a text", draw_pattern, expect_pattern, red},
+        {"only cleared, nothing drawn yet",
+         [] {
+             toolkit::SetDrawingColours(0, 4);
+             toolkit::ClearWindowArea();
+         },
+         [](HWND window) { expect_whole_area(window, red); }, red},
+        {"cleared twice", [] {
+             toolkit::ClearWindowArea(0, 0, 399, 299, 12);
+             toolkit::ClearWindowArea(0, 0, 399, 299, 4);
+         },
+         [](HWND window) { expect_whole_area(window, red); }, red},
+    };
+    for (const RepaintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = open(description(39, 0, 0, 400, 300));
+        c.draw();
+        c.expect_shown(window);
+        const ScreenShot before(window, drawing_area(window));
 
-    // Another program's window over part of the client area, then gone.
-    POINT corner{50, 30};
-    ClientToScreen(window, &corner);
-    HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
-                                 corner.x, corner.y, 300, 250, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(cover, nullptr);
-    ASSERT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) != RGB(127, 0, 0); }))
-        << "the cover shows";
-    DestroyWindow(cover);
-    EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == RGB(127, 0, 0); }));
-    expect_pattern(window);
+        // Another program's window over part of the client area, then gone.
+        POINT corner{50, 30};
+        ClientToScreen(window, &corner);
+        HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
+                                     corner.x, corner.y, 300, 250, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(cover, nullptr);
+        ASSERT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) != c.at_middle; }))
+            << "the cover shows";
+        DestroyWindow(cover);
+        EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == c.at_middle; }));
+        c.expect_shown(window);
 
-    // Minimised and restored: the whole client area is painted again.
-    ShowWindow(window, SW_MINIMIZE);
-    ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
-    ShowWindow(window, SW_RESTORE);
-    ASSERT_TRUE(wait_until([&] { return !IsIconic(window); }));
-    EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == RGB(127, 0, 0); }));
-    expect_pattern(window);
+        // Minimised and restored: the whole client area is painted again.
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+        ShowWindow(window, SW_RESTORE);
+        ASSERT_TRUE(wait_until([&] { return !IsIconic(window); }));
+        EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == c.at_middle; }));
+        c.expect_shown(window);
 
-    const ScreenShot after(window, drawing_area(window));
-    int differing = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) differing += before.at(x, y) != after.at(x, y);
-    EXPECT_EQ(differing, 0) << "pixels that did not come back";
+        const ScreenShot after(window, drawing_area(window));
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) differing += before.at(x, y) != after.at(x, y);
+        EXPECT_EQ(differing, 0) << "pixels that did not come back";
+        toolkit::windowclose();
+    }
 }
 
 // A payload's wait dispatches WM_PAINT and drops every other message.
