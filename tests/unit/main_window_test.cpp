@@ -17,6 +17,7 @@
 #include "top_windows.h"
 #include "window_test_support.h"
 
+using namespace std::chrono_literals;
 using namespace window_test;
 using toolkit::Int;
 
@@ -241,7 +242,7 @@ std::string wrong_pixels(HWND window, RECT part, COLORREF expected)
 void expect_area_colour(HWND window, RECT part, COLORREF expected, const std::string& what)
 {
     std::string wrong;
-    wait_until([&] { return (wrong = wrong_pixels(window, part, expected)).empty(); }, 5000);
+    wait_until([&] { return (wrong = wrong_pixels(window, part, expected)).empty(); }, 5s);
     EXPECT_EQ(wrong, "") << what;
 }
 
@@ -410,7 +411,7 @@ void expect_pattern(HWND window)
 {
     // The text's baseline: column 399 * 500 / 9999 = 19, row 299 * 8000 / 9999 = 239.
     EXPECT_TRUE(wait_until([&] { return shows_colour(window, {19, 225, 120, 245}, RGB(0, 0, 0)); },
-                           5000))
+                           5s))
         << "the text";
     expect_area_colour(window, RECT{0, 0, 100, 200}, tint, "background");
     expect_area_colour(window, RECT{100, 50, 200, 150}, RGB(127, 0, 0), "rectangle");
@@ -586,7 +587,7 @@ TEST(MainWindowFailure, ShowsTheToolkitsMessageAndEndsWithExitCode0)
             << child.output();
         const std::vector<std::string> texts = static_texts(box);
         EXPECT_NE(std::find(texts.begin(), texts.end(), c.message), texts.end());
-        EXPECT_TRUE(wait_until([&] { return shows_icon(box, IDI_HAND); }, 5000)) << "the stop icon";
+        EXPECT_TRUE(wait_until([&] { return shows_icon(box, IDI_HAND); }, 5s)) << "the stop icon";
         EXPECT_FALSE(shows_icon(box, IDI_EXCLAMATION)) << "not just any icon";
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(child.wait_for_exit(), 0u) << child.output();
