@@ -1,6 +1,5 @@
-// The fields of a dialog as the toolkit handles them: list and combo fields
-// with their options, and the copying of every field's contents from one
-// dialog to another built from the same template.
+// What the toolkit tells apart in any dialog field: its kind, as its window
+// class and style say, and its texts, cut at the toolkit's text capacity.
 #pragma once
 
 #include <windows.h>
@@ -8,10 +7,25 @@
 #include <array>
 #include <cstddef>
 
+#include "integer.h"
 #include "text.h"
-#include "toolkit.h"
 
 namespace toolkit {
+
+enum class FieldClass { other, combo, list, edit, static_text, button };
+
+FieldClass class_of(HWND field);
+
+LONG_PTR style_of(HWND window);
+
+// A list box that takes several choices at once.
+bool allows_several(HWND list);
+
+// A combo box with an edit part that takes typing: any but a drop-down list.
+bool is_editable_combo(HWND combo);
+
+// What a field answers to a message without arguments: a count or an index.
+Int message_count(HWND field, UINT message);
 
 // A window's text, or an option's, cut at the toolkit's text capacity.
 class FieldText {
@@ -19,6 +33,10 @@ public:
     static constexpr std::size_t capacity = 1024;
 
     static FieldText of_window(HWND window);
+
+    // Option `index` (from 0) of a list or combo, asked for with its pair of
+    // length and text messages; empty when it is longer than the capacity.
+    static FieldText of_item(HWND field, UINT length_message, UINT text_message, Int index);
 
     const char* c_str() const { return chars_.data(); }
     char* buffer() { return chars_.data(); }
@@ -31,34 +49,5 @@ private:
     std::array<char, capacity + 1> chars_{};
     std::size_t size_ = 0;
 };
-
-// A field that takes options: a combo box, or a list box of single choice.
-class MenuField {
-public:
-    // False when the dialog has no such field, or it takes no options.
-    bool find(HWND dialog, Int field_id);
-
-    void empty() const;
-    void add(const char* option) const;
-    Int count() const;
-    // From 1; 0 chooses none. False when the option is not in the list.
-    bool select(Int option) const;
-    // From 0; -1 when none is selected.
-    Int selection() const;
-    bool editable() const { return editable_; }
-    // A free text in an editable combo's edit part.
-    void show_text(const char* text) const { SetWindowTextA(window_, text); }
-    // For an editable combo its edit text, otherwise the selected option's.
-    FieldText shown_text() const;
-
-private:
-    HWND window_ = nullptr;
-    bool list_ = false;
-    bool editable_ = false;
-};
-
-// Copies what each field holds (options and choice, texts, check states)
-// to the field in the same place of `to`.
-void copy_fields(HWND from, HWND to);
 
 }  // namespace toolkit

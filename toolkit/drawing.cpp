@@ -29,32 +29,30 @@ void ClearWindowArea(OptionalInt x1, OptionalInt y1, OptionalInt x2, OptionalInt
                      OptionalInt colour)
 {
     MainWindow& window = main_window();
-    if (!window.window || !window.picture) return;
+    if (!window.window) return;
     const SIZE area = window.picture.size();
     const Int left = x1.value_or(0), top = y1.value_or(0);
     const Int right = x2.value_or(area.cx - 1), bottom = y2.value_or(area.cy - 1);
     const RECT part{std::min(left, right), std::min(top, bottom),
                     clamp_to_int(std::int64_t{std::max(left, right)} + 1),
                     clamp_to_int(std::int64_t{std::max(top, bottom)} + 1)};
-
-    HDC dc = window.picture.dc();
-    SetDCBrushColor(dc, colour ? fill_colour(window.colours, *colour)
-                               : background_colour(window.colours));
-    FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    window.picture.fill(part, colour ? fill_colour(window.colours, *colour)
+                                     : background_colour(window.colours));
     show_picture_part(window, part);
 }
 
 void WriteTextAt(Int x, Int y, TextView text)
 {
     MainWindow& window = main_window();
-    if (!window.window || !window.picture) return;
+    if (!window.window) return;
+    HDC dc = window.picture.drawing_dc();
+    if (!dc) return;
     const SIZE area = window.picture.size();
     const int column = pixel_of(x, area.cx);
     const int row = pixel_of(y, area.cy);
     const int count = static_cast<int>(std::min<std::size_t>(text.length, INT_MAX));
 
     // Every character as it stands, trailing blanks too: they paint cells.
-    HDC dc = window.picture.dc();
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     SetTextColor(dc, foreground_colour(window.colours));

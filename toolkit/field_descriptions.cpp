@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace toolkit {
 namespace {
@@ -57,7 +58,7 @@ public:
         return !at_end() && peek() != '\n';
     }
 
-    bool read_integer(std::int32_t& value)
+    bool read_integer(Int& value)
     {
         const bool negative = peek() == '-';
         if (negative) ++at_;
@@ -68,7 +69,7 @@ public:
             ++at_;
         }
         if (magnitude > INT32_MAX) magnitude = INT32_MAX;
-        value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+        value = static_cast<Int>(negative ? -magnitude : magnitude);
         return true;
     }
 
@@ -138,16 +139,16 @@ std::string_view option_of(std::string_view line)
 // one a line, taken as they stand, header-like lines included.
 void read_menu(Cursor& cursor, FieldDescriptionReceiver& receiver)
 {
-    std::int32_t field_id = 0;
-    std::int32_t count = 0;
-    std::int32_t initial = 0;
+    Int field_id = 0;
+    Int count = 0;
+    Int initial = 0;
     const bool complete = cursor.read_integer(field_id) && cursor.to_next_value() &&
                           cursor.read_integer(count) && cursor.to_next_value() &&
                           cursor.read_integer(initial);
     cursor.skip_line();
     if (!complete) return;
     receiver.menu_begin(field_id);
-    for (std::int32_t i = 0; i < count && !cursor.at_end(); ++i) {
+    for (Int i = 0; i < count && !cursor.at_end(); ++i) {
         receiver.menu_option(option_of(cursor.rest_of_line()));
         cursor.skip_line();
     }
@@ -157,7 +158,7 @@ void read_menu(Cursor& cursor, FieldDescriptionReceiver& receiver)
 // "[Ranges]": field id, minimum, maximum.
 void read_range(Cursor& cursor, FieldDescriptionReceiver& receiver)
 {
-    std::int32_t field_id = 0;
+    Int field_id = 0;
     double minimum = 0;
     double maximum = 0;
     const bool complete = cursor.read_integer(field_id) && cursor.to_next_value() &&

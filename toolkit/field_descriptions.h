@@ -4,8 +4,9 @@
 // needs no window and its rules can be tested on plain bytes.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "integer.h"
 
 namespace toolkit {
 
@@ -13,12 +14,12 @@ class FieldDescriptionReceiver {
 public:
     // A "[Menus]" entry: the field's list is to be emptied, then the options
     // follow one by one, then the initial option (from 1; 0: none) is chosen.
-    virtual void menu_begin(std::int32_t field_id) = 0;
+    virtual void menu_begin(Int field_id) = 0;
     virtual void menu_option(std::string_view option) = 0;
-    virtual void menu_end(std::int32_t field_id, std::int32_t initial_option) = 0;
+    virtual void menu_end(Int field_id, Int initial_option) = 0;
 
     // A "[Ranges]" entry: the allowed range of a numeric field.
-    virtual void range(std::int32_t field_id, double minimum, double maximum) = 0;
+    virtual void range(Int field_id, double minimum, double maximum) = 0;
 
 protected:
     ~FieldDescriptionReceiver() = default;

@@ -123,14 +123,16 @@ void show_picture_part(const MainWindow& window, const RECT& part)
     UpdateWindow(window.window.get());
 }
 
-void OpenMainWindow(const WindowDescription& description, OptionalInt palette_size)
+// The palette size matters only on a display of 256 colours or fewer, which
+// nothing this toolkit runs on has.
+void OpenMainWindow(const WindowDescription& description, OptionalInt /*palette_size*/)
 {
     if (record.window) return;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     register_class(instance);
 
     const WindowLayout layout = lay_out_window(description, recorded_screen());
-    record.colours = default_drawing_colours(palette_size);
+    record.colours = default_drawing_colours();
     record.picture.create(layout.client.cx, layout.client.cy);
 
     HMENU menu = description.menu_id != 0

@@ -17,7 +17,7 @@ struct MainWindow {
     OwnedWindow window;
     HWND status_bar = nullptr;  // a child: it goes with the window
     Picture picture;            // the drawing area, client size as opened
-    DrawingColours colours = default_drawing_colours({});
+    DrawingColours colours = default_drawing_colours();
     bool class_registered = false;
 };
 

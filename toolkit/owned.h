@@ -71,10 +71,21 @@ struct MemoryDcKind {
     static void close(Handle h) { DeleteDC(h); }
 };
 
+// The whole screen's DC is borrowed from Windows, not made: it goes back by
+// ReleaseDC, never by DeleteDC.
+struct ScreenDcKind {
+    using Handle = HDC;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { ReleaseDC(nullptr, h); }
+};
+
 using OwnedHandle = Owned<KernelHandleKind>;
 using OwnedFind = Owned<FindHandleKind>;
 using OwnedWindow = Owned<WindowKind>;
 using OwnedBitmap = Owned<BitmapKind>;
 using OwnedMemoryDc = Owned<MemoryDcKind>;
+using OwnedScreenDc = Owned<ScreenDcKind>;
+
+inline OwnedScreenDc screen_dc() { return OwnedScreenDc(GetDC(nullptr)); }
 
 }  // namespace toolkit

@@ -26,12 +26,7 @@ COLORREF colour_of(const DrawingColours& colours, Int index, int system_colour)
 
 }  // namespace
 
-DrawingColours default_drawing_colours(OptionalInt palette_size)
-{
-    Int size = palette_size.value_or(16);
-    if (size != 32 && size != 64 && size != 128) size = 16;
-    return {standard_palette, 0, 15, size};
-}
+DrawingColours default_drawing_colours() { return {standard_palette, 0, 15}; }
 
 COLORREF foreground_colour(const DrawingColours& colours)
 {

@@ -16,11 +16,10 @@ struct DrawingColours {
     std::array<COLORREF, 16> palette;
     Int foreground;
     Int background;
-    Int palette_size;  // only a 256-colour display would need it
 };
 
 // The state in which every main window opens: black on white.
-DrawingColours default_drawing_colours(OptionalInt palette_size);
+DrawingColours default_drawing_colours();
 
 COLORREF foreground_colour(const DrawingColours& colours);
 COLORREF background_colour(const DrawingColours& colours);

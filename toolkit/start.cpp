@@ -5,6 +5,7 @@
 
 #include "error_state.h"
 #include "os_text.h"
+#include "owned.h"
 #include "screen.h"
 #include "toolkit.h"
 
@@ -29,12 +30,11 @@ void restrict_dll_search_to_system_folder()
 ScreenSize measure_screen()
 {
     ScreenSize measured;
-    HDC dc = GetDC(nullptr);
-    measured.width = GetDeviceCaps(dc, HORZRES);
-    measured.height = GetDeviceCaps(dc, VERTRES);
-    int bits = GetDeviceCaps(dc, PLANES) * std::min(GetDeviceCaps(dc, BITSPIXEL), 24);
+    const OwnedScreenDc dc = screen_dc();
+    measured.width = GetDeviceCaps(dc.get(), HORZRES);
+    measured.height = GetDeviceCaps(dc.get(), VERTRES);
+    int bits = GetDeviceCaps(dc.get(), PLANES) * std::min(GetDeviceCaps(dc.get(), BITSPIXEL), 24);
     measured.colours = 1 << std::min(bits, 30);
-    ReleaseDC(nullptr, dc);
     return measured;
 }
 

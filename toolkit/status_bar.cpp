@@ -1,17 +1,18 @@
 #include "status_bar.h"
 
+#include "owned.h"
+
 namespace toolkit {
 namespace {
 
 // The height of a bar for one line of the dialog font, with its edges.
 int bar_height()
 {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const OwnedScreenDc screen = screen_dc();
+    HGDIOBJ old = SelectObject(screen.get(), GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    GetTextMetricsA(screen.get(), &metrics);
+    SelectObject(screen.get(), old);
     return metrics.tmHeight + 3 * GetSystemMetrics(SM_CYEDGE) + 2;
 }
 

@@ -6,15 +6,14 @@
 // code in the error state (QueryLastError), shows nothing and returns.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 #include "error_codes.h"
+#include "integer.h"
 #include "text.h"
 
 namespace toolkit {
 
-using Int = std::int32_t;
 using OptionalInt = std::optional<Int>;
 
 // --- start-up, screen and error state ---------------------------------------
@@ -97,7 +96,8 @@ void PutMenuFieldOptions(Int field_id, TextArrayView options, Int count, Int sel
                          std::optional<TextView> text = {});
 
 // x, y negative: centred on the screen. first_focus 0: the dialog's default.
-// mode 1: modal, returning once the user has ended the dialog.
+// mode 1: modal, returning once the user has ended the dialog; any other
+// mode shows nothing.
 void ShowDialog(Int x, Int y, Int first_focus, Int mode);
 
 // The number of the selected option and the text the field shows.

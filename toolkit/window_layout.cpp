@@ -5,7 +5,7 @@ namespace {
 
 bool has(Int flags, Int bit) { return (flags & bit) != 0; }
 
-LONG side_or_default(Int requested, std::int32_t screen_side)
+LONG side_or_default(Int requested, Int screen_side)
 {
     return requested > 0 ? requested : screen_side * 80 / 100;
 }

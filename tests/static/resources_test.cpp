@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "test_support.h"
+
 namespace {
 
 class InstallerResources : public ::testing::Test {
@@ -40,20 +42,6 @@ protected:
 };
 
 HMODULE InstallerResources::module = nullptr;
-
-std::string text_of(HWND window)
-{
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string class_of(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 // The lookups name no language: each finds the one English (United States) entry.
 TEST_F(InstallerResources, EachResourceIsFoundWithoutNamingALanguage)
@@ -142,7 +130,7 @@ protected:
 TEST_F(Dialog101, IsMadeHiddenWithCaption1AndAFixedFrame)
 {
     EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_EQ(text_of(dialog), "1");
+    EXPECT_EQ(test_support::text_of(dialog), "1");
     const LONG style = GetWindowLongA(dialog, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
@@ -194,9 +182,9 @@ TEST_F(Dialog101, HoldsItsFourControlsAsTheUserMeetsThem)
         SCOPED_TRACE(row.id);
         HWND control = GetDlgItem(dialog, row.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(class_of(control), row.window_class);
+        EXPECT_EQ(test_support::class_of(control), row.window_class);
         if (row.text) {
-            EXPECT_EQ(text_of(control), row.text);
+            EXPECT_EQ(test_support::text_of(control), row.text);
         }
         EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & row.style, row.style);
         RECT expected = row.units;
@@ -239,7 +227,7 @@ TEST_F(Dialog101, Field1015IsAnEditableDropDownWithNoOptionsOfItsOwn)
     info.cbSize = sizeof info;
     ASSERT_TRUE(GetComboBoxInfo(field, &info));
     ASSERT_NE(info.hwndItem, nullptr);
-    EXPECT_EQ(class_of(info.hwndItem), "Edit");
+    EXPECT_EQ(test_support::class_of(info.hwndItem), "Edit");
     const LONG style = GetWindowLongA(field, GWL_STYLE);
     EXPECT_EQ(style & 0x3, CBS_DROPDOWN);
     EXPECT_FALSE(style & (CBS_SORT | CBS_AUTOHSCROLL));

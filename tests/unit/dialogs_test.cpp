@@ -13,6 +13,7 @@
 
 #include "dialogs.h"
 #include "gui_driver.h"
+#include "main_window_environment.h"
 #include "main_window.h"
 #include "screen.h"
 #include "toolkit.h"
@@ -33,29 +34,8 @@ constexpr Int edit_field = 2003;
 constexpr Int check_field = 2004;
 constexpr Int fixed_combo_field = 2006;
 
-class MainWindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        toolkit::winitialise(Text<1>{" "});
-        open_main_window();
-    }
-    void TearDown() override { toolkit::windowclose(); }
-
-    static void open_main_window()
-    {
-        toolkit::WindowDescription description{};
-        description.flags = 39;
-        description.x = 10;
-        description.y = 10;
-        description.width = 300;
-        description.height = 200;
-        description.title = "Dialog tests";
-        toolkit::OpenMainWindow(description);
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+const test_support::MainWindowEnvironment* const environment =
+    test_support::add_main_window_environment(10, 10, 300, 200, "Dialog tests");
 
 Int last_error() { return toolkit::QueryLastError(1); }
 
@@ -87,7 +67,7 @@ HWND field_of(HWND dialog, Int id) { return GetDlgItem(dialog, id); }
 
 std::vector<std::string> items_of(HWND field)
 {
-    const bool list = gui::class_of(field) == "ListBox";
+    const bool list = test_support::class_of(field) == "ListBox";
     std::vector<std::string> items;
     const auto count = SendMessageA(field, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -101,7 +81,7 @@ std::vector<std::string> items_of(HWND field)
 
 LRESULT selection_of(HWND field)
 {
-    const bool list = gui::class_of(field) == "ListBox";
+    const bool list = test_support::class_of(field) == "ListBox";
     return SendMessageA(field, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
 }
 
@@ -148,7 +128,7 @@ void expect_field_empty(const char* row, Int field_id = drive_field)
 {
     HWND field = field_of(loaded_window(), field_id);
     EXPECT_TRUE(items_of(field).empty()) << row;
-    EXPECT_EQ(gui::text_of(field), "") << row;
+    EXPECT_EQ(test_support::text_of(field), "") << row;
 }
 
 void expect_text_untouched(const char* row)
@@ -246,7 +226,7 @@ TEST_F(Dialogs, LoadedDialogIsHiddenOwnedCurrentAndWithoutOptions)
     EXPECT_EQ(toolkit::current_dialog()->id, drive_dialog);
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), toolkit::main_window_handle());
-    EXPECT_EQ(gui::text_of(dialog), "1");
+    EXPECT_EQ(test_support::text_of(dialog), "1");
     EXPECT_TRUE(items_of(field_of(dialog, drive_field)).empty());
 
     const auto main_icon = GetClassLongPtrA(toolkit::main_window_handle(), GCLP_HICON);
@@ -268,7 +248,7 @@ TEST_F(Dialogs, FieldDescriptionsFillListsAndCombos)
     HWND combo = field_of(dialog, fixed_combo_field);
     EXPECT_EQ(items_of(combo), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(selection_of(combo), 0);
-    EXPECT_EQ(gui::text_of(combo), "one");
+    EXPECT_EQ(test_support::text_of(combo), "one");
 
     EXPECT_TRUE(items_of(field_of(dialog, multi_list_field)).empty());
 }
@@ -358,8 +338,8 @@ TEST_F(Dialogs, PutMenuFieldOptionsReplacesFillsAndSelects)
         HWND field = field_of(loaded_window(), row.field);
         EXPECT_EQ(items_of(field), row.expected_items) << "row: " << row.name;
         EXPECT_EQ(selection_of(field), row.expected_selection) << "row: " << row.name;
-        if (gui::class_of(field) == "ComboBox") {
-            EXPECT_EQ(gui::text_of(field), row.expected_shown) << "row: " << row.name;
+        if (test_support::class_of(field) == "ComboBox") {
+            EXPECT_EQ(test_support::text_of(field), row.expected_shown) << "row: " << row.name;
         }
     }
 }
@@ -424,9 +404,9 @@ struct Seen {
 Seen look_at(HWND dialog, DWORD thread)
 {
     Seen seen;
-    seen.caption = gui::text_of(dialog);
+    seen.caption = test_support::text_of(dialog);
     GetWindowRect(dialog, &seen.frame);
-    gui::wait_for([&] { return (seen.focus = gui::focused_field(thread, dialog)) != 0; });
+    test_support::wait_until([&] { return (seen.focus = gui::focused_field(thread, dialog)) != 0; });
     seen.icon = SendMessageA(dialog, WM_GETICON, ICON_BIG, 0);
     seen.main_enabled = IsWindowEnabled(toolkit::main_window_handle());
     seen.owner = GetWindow(dialog, GW_OWNER);
@@ -576,8 +556,8 @@ std::string perform(HWND dialog, const Step& step)
     case Step::key: gui::press(step.vk, step.modifiers); break;
     case Step::text: gui::type(step.chars); break;
     case Step::wait_text:
-        if (!gui::wait_for([&] { return gui::text_of(field) == step.chars; })) {
-            return "the field never showed '" + step.chars + "' but '" + gui::text_of(field) + "'";
+        if (!test_support::wait_until([&] { return test_support::text_of(field) == step.chars; })) {
+            return "the field never showed '" + step.chars + "' but '" + test_support::text_of(field) + "'";
         }
         break;
     case Step::close_message: PostMessageA(dialog, WM_CLOSE, 0, 0); break;
@@ -600,7 +580,7 @@ TEST_F(Dialogs, ModalDialogEndsByEveryWayAndTheChoiceIsRead)
         const std::string failure = gui::drive_modal(
             [&] { toolkit::ShowDialog(-1, -1, 0, 1); },
             [&](HWND dialog) {
-                if (!gui::wait_for([&] { return gui::focused_field(thread, dialog) == drive_field; })) {
+                if (!test_support::wait_until([&] { return gui::focused_field(thread, dialog) == drive_field; })) {
                     step_failure = "field 1015 never had the focus";
                 }
                 for (const Step& step : row.steps) {
@@ -649,17 +629,17 @@ TEST_F(Dialogs, ModalDialogCarriesEveryFieldOverAndBack)
     const std::string failure = gui::drive_modal(
         [&] { toolkit::ShowDialog(-1, -1, edit_field, 1); },
         [&](HWND dialog) {
-            seen.caption = gui::text_of(dialog);
-            seen.edit = gui::text_of(field_of(dialog, edit_field));
+            seen.caption = test_support::text_of(dialog);
+            seen.edit = test_support::text_of(field_of(dialog, edit_field));
             seen.check = static_cast<UINT>(SendDlgItemMessageA(dialog, check_field, BM_GETCHECK, 0, 0));
-            seen.static_text = gui::text_of(field_of(dialog, 2005));
+            seen.static_text = test_support::text_of(field_of(dialog, 2005));
             seen.list = items_of(field_of(dialog, list_field));
             seen.list_selection = selection_of(field_of(dialog, list_field));
             seen.multi = items_of(field_of(dialog, multi_list_field));
             seen.multi_selected = SendDlgItemMessageA(dialog, multi_list_field, LB_GETSELCOUNT, 0, 0);
             seen.multi_first = SendDlgItemMessageA(dialog, multi_list_field, LB_GETSEL, 0, 0);
-            seen.fixed_combo = gui::text_of(field_of(dialog, fixed_combo_field));
-            gui::wait_for([&] { return (seen.focus = gui::focused_field(thread, dialog)) == edit_field; });
+            seen.fixed_combo = test_support::text_of(field_of(dialog, fixed_combo_field));
+            test_support::wait_until([&] { return (seen.focus = gui::focused_field(thread, dialog)) == edit_field; });
             // Edit the text, uncheck the box, move the list's choice, then Enter.
             gui::press(VK_END);
             gui::type("!");
@@ -667,7 +647,7 @@ TEST_F(Dialogs, ModalDialogCarriesEveryFieldOverAndBack)
             gui::press(VK_SPACE);
             gui::press(VK_TAB);
             gui::press(VK_DOWN);
-            if (!gui::wait_for([&] { return selection_of(field_of(dialog, list_field)) == 2; })) {
+            if (!test_support::wait_until([&] { return selection_of(field_of(dialog, list_field)) == 2; })) {
                 seen.step_failure = "the list's choice never moved";
             }
             gui::press(VK_RETURN);
@@ -687,7 +667,7 @@ TEST_F(Dialogs, ModalDialogCarriesEveryFieldOverAndBack)
     EXPECT_EQ(seen.fixed_combo, "one");
     EXPECT_EQ(seen.focus, edit_field);
 
-    EXPECT_EQ(gui::text_of(field_of(loaded, edit_field)), "typed!");
+    EXPECT_EQ(test_support::text_of(field_of(loaded, edit_field)), "typed!");
     EXPECT_EQ(IsDlgButtonChecked(loaded, check_field), static_cast<UINT>(BST_UNCHECKED));
     EXPECT_EQ(selection_of(field_of(loaded, list_field)), 2);
     EXPECT_EQ(SendDlgItemMessageA(loaded, multi_list_field, LB_GETSELCOUNT, 0, 0), 2);
@@ -696,21 +676,6 @@ TEST_F(Dialogs, ModalDialogCarriesEveryFieldOverAndBack)
     toolkit::GetMenuFieldChoice(list_field, option, text);
     EXPECT_EQ(option, 3);
     EXPECT_EQ(std::string(text.view()), "gamma ");
-}
-
-TEST_F(Dialogs, ModelessShowPlacesAndShowsTheLoadedDialog)
-{
-    toolkit::LoadDialog(drive_dialog);
-    HWND loaded = loaded_window();
-    toolkit::ShowDialog(40, 50, 0, 0);
-    EXPECT_EQ(last_error(), 0);
-    EXPECT_TRUE(IsWindowVisible(loaded));
-    RECT frame{};
-    GetWindowRect(loaded, &frame);
-    EXPECT_EQ(frame.left, 40);
-    EXPECT_EQ(frame.top, 50);
-    toolkit::UnloadDialog(drive_dialog);
-    EXPECT_FALSE(IsWindow(loaded));
 }
 
 TEST_F(Dialogs, WorkWithoutAMainWindow)
@@ -731,7 +696,7 @@ TEST_F(Dialogs, WorkWithoutAMainWindow)
     toolkit::GetMenuFieldChoice(drive_field, option, drive);
     EXPECT_EQ(std::string(drive.view()), "D:");
     toolkit::UnloadDialog(drive_dialog);
-    MainWindowEnvironment::open_main_window();
+    environment->open();
     EXPECT_NE(toolkit::main_window_handle(), nullptr);
 }
 

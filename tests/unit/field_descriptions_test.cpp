@@ -14,13 +14,13 @@ namespace {
 
 class Transcript final : public toolkit::FieldDescriptionReceiver {
 public:
-    void menu_begin(std::int32_t field_id) override { log += "menu " + std::to_string(field_id) + ":"; }
+    void menu_begin(toolkit::Int field_id) override { log += "menu " + std::to_string(field_id) + ":"; }
     void menu_option(std::string_view option) override { log += " '" + std::string(option) + "'"; }
-    void menu_end(std::int32_t field_id, std::int32_t initial) override
+    void menu_end(toolkit::Int field_id, toolkit::Int initial) override
     {
         log += " end " + std::to_string(field_id) + " select " + std::to_string(initial) + "; ";
     }
-    void range(std::int32_t field_id, double minimum, double maximum) override
+    void range(toolkit::Int field_id, double minimum, double maximum) override
     {
         char numbers[64];
         std::snprintf(numbers, sizeof(numbers), " %g..%g; ", minimum, maximum);

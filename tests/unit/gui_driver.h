@@ -6,52 +6,23 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
 #include "top_windows.h"
 
 namespace gui {
-
-inline constexpr auto wait_bound = std::chrono::seconds(10);
-
-// Polls every 20 ms until the condition holds or the bound has passed.
-inline bool wait_for(const std::function<bool()>& condition,
-                     std::chrono::milliseconds bound = wait_bound)
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-inline std::string text_of(HWND window)
-{
-    char text[1100] = {};
-    // WM_GETTEXT, not GetWindowText: the window belongs to another thread.
-    SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-inline std::string class_of(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof(name));
-    return name;
-}
 
 // The visible dialog-class window of this process other than `except`.
 inline HWND shown_dialog(HWND except = nullptr)
 {
     return window_search::find_top_window([except](HWND window) {
         return window_search::process_of(window) == GetCurrentProcessId() && window != except &&
-               IsWindowVisible(window) && class_of(window) == "#32770";
+               IsWindowVisible(window) && test_support::class_of(window) == "#32770";
     });
 }
 
@@ -147,17 +118,17 @@ inline std::string drive_modal(const std::function<void()>& show,
     std::string failure;
     std::thread driver([&] {
         HWND window = nullptr;
-        if (!wait_for([&] { return (window = shown_dialog(except)) != nullptr; })) {
+        if (!test_support::wait_until([&] { return (window = shown_dialog(except)) != nullptr; })) {
             failure = "no window showed";
             return;
         }
         // Keys go to the active window: wait until it is this one.
-        if (!wait_for([&] { return GetForegroundWindow() == window; })) {
+        if (!test_support::wait_until([&] { return GetForegroundWindow() == window; })) {
             failure = "the window never became the foreground window";
         } else {
             user(window);
         }
-        if (!wait_for([&] { return !IsWindow(window) || !IsWindowVisible(window); })) {
+        if (!test_support::wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); })) {
             failure += " the window did not end";
             PostMessageA(window, WM_CLOSE, 0, 0);  // let the test go on to fail
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main_window.h"
@@ -17,6 +18,7 @@
 #include "top_windows.h"
 #include "window_test_support.h"
 
+using namespace std::chrono_literals;
 using namespace window_test;
 using toolkit::Int;
 
@@ -241,7 +243,7 @@ std::string wrong_pixels(HWND window, RECT part, COLORREF expected)
 void expect_area_colour(HWND window, RECT part, COLORREF expected, const std::string& what)
 {
     std::string wrong;
-    wait_until([&] { return (wrong = wrong_pixels(window, part, expected)).empty(); }, 5000);
+    wait_until([&] { return (wrong = wrong_pixels(window, part, expected)).empty(); }, 5s);
     EXPECT_EQ(wrong, "") << what;
 }
 
@@ -300,19 +302,26 @@ TEST_F(MainWindowTest, FillsRectanglesWithTheirCornersInclusive)
              toolkit::ClearWindowArea(100, 100, 119, 109, 99);
          },
          {100, 100, 120, 110}, RGB(0, 0, 255)},
+        {"all but the last column and row", [] { toolkit::ClearWindowArea(0, 0, 398, 298, 2); },
+         {0, 0, 399, 299}, RGB(0, 127, 0)},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
         HWND window = open(description(39, -1, -1, 400, 300));
         c.draw();
         const RECT& f = c.filled;
-        expect_area_colour(window, f, c.colour, "inside");
-        expect_pixel(window, f.left, f.top, c.colour, "first corner");
-        expect_pixel(window, f.right - 1, f.bottom - 1, c.colour, "second corner");
-        if (f.left > 0) expect_area_colour(window, {0, f.top, f.left, f.bottom}, white, "left");
-        if (f.top > 0) expect_area_colour(window, {f.left, 0, f.right, f.top}, white, "above");
-        if (f.right < 400) expect_area_colour(window, {f.right, f.top, 400, f.bottom}, white, "right");
-        if (f.bottom < 300) expect_area_colour(window, {f.left, f.bottom, f.right, 300}, white, "below");
+        // As drawn, and as painted again from the picture.
+        for (const char* when : {"drawn", "repainted"}) {
+            SCOPED_TRACE(when);
+            expect_area_colour(window, f, c.colour, "inside");
+            expect_pixel(window, f.left, f.top, c.colour, "first corner");
+            expect_pixel(window, f.right - 1, f.bottom - 1, c.colour, "second corner");
+            if (f.left > 0) expect_area_colour(window, {0, f.top, f.left, f.bottom}, white, "left");
+            if (f.top > 0) expect_area_colour(window, {f.left, 0, f.right, f.top}, white, "above");
+            if (f.right < 400) expect_area_colour(window, {f.right, f.top, 400, f.bottom}, white, "right");
+            if (f.bottom < 300) expect_area_colour(window, {f.left, f.bottom, f.right, 300}, white, "below");
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
         toolkit::windowclose();
     }
 }
@@ -371,17 +380,18 @@ TEST_F(MainWindowTest, TheDefaultPaletteHasBlackLightGreyAndWhiteAt0_7_15)
     HWND window = open(description(39, -1, -1, 400, 300));
     toolkit::DefineColour(-1, toolkit::Colour{1, 2, 3});
     toolkit::DefineColour(16, toolkit::Colour{1, 2, 3});
-    const std::array<COLORREF, 16> standard = {
-        RGB(0, 0, 0),       RGB(0, 0, 127),   RGB(0, 127, 0),   RGB(0, 127, 127),
-        RGB(127, 0, 0),     RGB(127, 0, 127), RGB(127, 127, 0), RGB(191, 191, 191),
-        RGB(127, 127, 127), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
-        RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255),
+    // On a ground of none of them, so that a square left unfilled shows.
+    toolkit::ClearWindowArea(0, 0, 399, 299, 4);
+    struct Entry {
+        Int index;
+        COLORREF colour;
     };
-    for (Int i = 0; i < 16; ++i) toolkit::ClearWindowArea(i * 20, 0, i * 20 + 19, 19, i);
-    for (int i = 0; i < 16; ++i) {
-        expect_area_colour(window, RECT{i * 20, 0, i * 20 + 20, 20},
-                           standard[static_cast<std::size_t>(i)],
-                           "palette colour " + std::to_string(i));
+    const Entry documented[] = {
+        {0, RGB(0, 0, 0)}, {7, RGB(191, 191, 191)}, {15, RGB(255, 255, 255)}};
+    for (const Entry& e : documented) toolkit::ClearWindowArea(e.index * 20, 0, e.index * 20 + 19, 19, e.index);
+    for (const Entry& e : documented) {
+        expect_area_colour(window, RECT{e.index * 20, 0, e.index * 20 + 20, 20}, e.colour,
+                           "palette colour " + std::to_string(e.index));
     }
 }
 
@@ -404,70 +414,153 @@ bool shows_colour(HWND window, RECT part, COLORREF colour)
     return false;
 }
 
+bool shows_pattern(HWND window)
+{
+    return shows_colour(window, {19, 225, 120, 245}, RGB(0, 0, 0)) &&
+           wrong_pixels(window, RECT{0, 0, 100, 200}, tint).empty() &&
+           wrong_pixels(window, RECT{100, 50, 200, 150}, RGB(127, 0, 0)).empty();
+}
+
 void expect_pattern(HWND window)
 {
     // The text's baseline: column 399 * 500 / 9999 = 19, row 299 * 8000 / 9999 = 239.
     EXPECT_TRUE(wait_until([&] { return shows_colour(window, {19, 225, 120, 245}, RGB(0, 0, 0)); },
-                           5000))
+                           5s))
         << "the text";
     expect_area_colour(window, RECT{0, 0, 100, 200}, tint, "background");
     expect_area_colour(window, RECT{100, 50, 200, 150}, RGB(127, 0, 0), "rectangle");
 }
 
-TEST_F(MainWindowTest, RepaintsFromThePictureWhenUncovered)
+void expect_whole_area(HWND window, COLORREF colour)
 {
-    HWND window = open(description(39, 0, 0, 400, 300));
-    draw_pattern();
-    expect_pattern(window);
-    const ScreenShot before(window, drawing_area(window));
-
-    // Another program's window over part of the client area, then gone.
-    POINT corner{50, 30};
-    ClientToScreen(window, &corner);
-    HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
-                                 corner.x, corner.y, 300, 250, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(cover, nullptr);
-    ASSERT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) != RGB(127, 0, 0); }))
-        << "the cover shows";
-    DestroyWindow(cover);
-    EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == RGB(127, 0, 0); }));
-    expect_pattern(window);
-
-    // Minimised and restored: the whole client area is painted again.
-    ShowWindow(window, SW_MINIMIZE);
-    ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
-    ShowWindow(window, SW_RESTORE);
-    ASSERT_TRUE(wait_until([&] { return !IsIconic(window); }));
-    EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == RGB(127, 0, 0); }));
-    expect_pattern(window);
-
-    const ScreenShot after(window, drawing_area(window));
-    int differing = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) differing += before.at(x, y) != after.at(x, y);
-    EXPECT_EQ(differing, 0) << "pixels that did not come back";
+    expect_area_colour(window, drawing_area(window), colour, "the whole drawing area");
 }
 
-// A payload's wait dispatches WM_PAINT and drops every other message.
-TEST_F(MainWindowTest, RepaintsWhenOnlyPaintMessagesAreDispatched)
+struct RepaintCase {
+    const char* name;
+    std::function<void()> draw;
+    std::function<void(HWND)> expect_shown;
+    COLORREF at_middle;  // where the cover lies, so its white tells it apart
+};
+
+TEST_F(MainWindowTest, RepaintsFromThePictureWhenUncovered)
+{
+    const COLORREF red = RGB(127, 0, 0);
+    const std::vector<RepaintCase> cases = {
+        {"cleared, a rectangle and a text", draw_pattern, expect_pattern, red},
+        {"only cleared, nothing drawn yet",
+         [] {
+             toolkit::SetDrawingColours(0, 4);
+             toolkit::ClearWindowArea();
+         },
+         [](HWND window) { expect_whole_area(window, red); }, red},
+        {"cleared twice", [] {
+             toolkit::ClearWindowArea(0, 0, 399, 299, 12);
+             toolkit::ClearWindowArea(0, 0, 399, 299, 4);
+         },
+         [](HWND window) { expect_whole_area(window, red); }, red},
+    };
+    for (const RepaintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = open(description(39, 0, 0, 400, 300));
+        c.draw();
+        c.expect_shown(window);
+        const ScreenShot before(window, drawing_area(window));
+
+        // Another program's window over part of the client area, then gone.
+        POINT corner{50, 30};
+        ClientToScreen(window, &corner);
+        HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
+                                     corner.x, corner.y, 300, 250, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(cover, nullptr);
+        ASSERT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) != c.at_middle; }))
+            << "the cover shows";
+        DestroyWindow(cover);
+        EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == c.at_middle; }));
+        c.expect_shown(window);
+
+        // Minimised and restored: the whole client area is painted again.
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+        ShowWindow(window, SW_RESTORE);
+        ASSERT_TRUE(wait_until([&] { return !IsIconic(window); }));
+        EXPECT_TRUE(wait_until([&] { return screen_pixel(window, 150, 100) == c.at_middle; }));
+        c.expect_shown(window);
+
+        const ScreenShot after(window, drawing_area(window));
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) differing += before.at(x, y) != after.at(x, y);
+        EXPECT_EQ(differing, 0) << "pixels that did not come back";
+        toolkit::windowclose();
+    }
+}
+
+// The toolkit's window procedure, with the WM_PAINTs it gets counted.
+WNDPROC toolkit_procedure = nullptr;
+int paints = 0;
+
+LRESULT CALLBACK count_paints(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_PAINT) ++paints;
+    return CallWindowProcA(toolkit_procedure, window, message, wparam, lparam);
+}
+
+std::string program_path()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// While a command runs, only RunCommand's own wait dispatches this thread's
+// messages: what the window shows meanwhile, it painted.
+TEST_F(MainWindowTest, RunCommandRepaintsTheWindowWhileTheCommandRuns)
 {
     HWND window = open(description(39, 0, 0, 400, 300));
     draw_pattern();
     expect_pattern(window);
+    toolkit_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(count_paints)));
+
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string signal =
+        std::string(folder) + "main_window_test_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    DeleteFileA(signal.c_str());
+    // The program by its full path: this test program, waiting for the signal.
+    const std::string command = "\"" + program_path() + "\" --wait-for \"" + signal + "\"";
+
+    // Another program's window over part of the client area while the
+    // command runs, then gone; the command ends once the pattern is back.
+    bool covered = false;
+    bool shown_again = false;
+    std::thread user([&] {
+        POINT corner{50, 30};
+        ClientToScreen(window, &corner);
+        HWND cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
+                                     corner.x, corner.y, 300, 250, nullptr, nullptr, nullptr, nullptr);
+        covered = cover && wait_until([&] { return screen_pixel(window, 150, 100) != RGB(127, 0, 0); });
+        if (cover) DestroyWindow(cover);
+        shown_again = covered && wait_until([&] { return shows_pattern(window); });
+        HANDLE file = CreateFileA(signal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    });
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    int paints = 0;
+    paints = 0;
+    toolkit::QueryLastError(1);
+    toolkit::RunCommand({command.data(), command.size()}, toolkit::run_flag::hidden | toolkit::run_flag::wait);
+    const int paints_in_run = paints;
+    user.join();
+    DeleteFileA(signal.c_str());
+
+    EXPECT_EQ(toolkit::QueryLastError(1), 0) << command;
+    EXPECT_TRUE(covered) << "the cover showed";
+    EXPECT_TRUE(shown_again) << "the pattern came back while the command ran";
+    EXPECT_GT(paints_in_run, 0);
     RECT update{};
-    for (int polls = 0; polls < 250 && GetUpdateRect(window, &update, FALSE); ++polls) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message != WM_PAINT) continue;
-            ++paints;
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    EXPECT_GT(paints, 0);
     EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "all painted";
+    EXPECT_FALSE(GetUpdateRect(status_bar_of(window), &update, FALSE)) << "the status bar painted";
     expect_pattern(window);
 }
 
@@ -553,7 +646,7 @@ TEST(MainWindowFailure, ShowsTheToolkitsMessageAndEndsWithExitCode0)
             << child.output();
         const std::vector<std::string> texts = static_texts(box);
         EXPECT_NE(std::find(texts.begin(), texts.end(), c.message), texts.end());
-        EXPECT_TRUE(wait_until([&] { return shows_icon(box, IDI_HAND); }, 5000)) << "the stop icon";
+        EXPECT_TRUE(wait_until([&] { return shows_icon(box, IDI_HAND); }, 5s)) << "the stop icon";
         EXPECT_FALSE(shows_icon(box, IDI_EXCLAMATION)) << "not just any icon";
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(child.wait_for_exit(), 0u) << child.output();
@@ -588,10 +681,17 @@ int run_child(const std::string& argument)
     return 3;
 }
 
+// A command for RunCommand to wait on: it ends once the file exists.
+int wait_for_file(const char* path)
+{
+    return wait_until([&] { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }, 60s) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--wait-for") == 0) return wait_for_file(argv[2]);
     if (argc == 2 && std::strncmp(argv[1], "--gtest", 7) != 0) {
         return run_child(argv[1]);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui_driver.h"
+#include "main_window_environment.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "toolkit.h"
@@ -17,24 +18,8 @@ using toolkit::Text;
 
 namespace {
 
-class MainWindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        toolkit::winitialise(Text<1>{" "});
-        toolkit::WindowDescription description{};
-        description.flags = 39;
-        description.x = -1;
-        description.y = -1;
-        description.width = 400;
-        description.height = 300;
-        description.title = "Message box tests";
-        toolkit::OpenMainWindow(description);
-    }
-    void TearDown() override { toolkit::windowclose(); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+const auto* const environment =
+    test_support::add_main_window_environment(-1, -1, 400, 300, "Message box tests");
 
 struct Seen {
     std::string caption;
@@ -49,14 +34,14 @@ BOOL CALLBACK look_at_control(HWND control, LPARAM context)
 {
     auto& seen = *reinterpret_cast<Seen*>(context);
     if (!IsWindowVisible(control)) return TRUE;
-    const std::string kind = gui::class_of(control);
+    const std::string kind = test_support::class_of(control);
     if (kind == "Button") {
-        seen.buttons.push_back(gui::text_of(control));
+        seen.buttons.push_back(test_support::text_of(control));
     } else if (kind == "Static") {
         if ((GetWindowLongPtrA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
             seen.icon = reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0));
-        } else if (!gui::text_of(control).empty()) {
-            seen.message = gui::text_of(control);
+        } else if (!test_support::text_of(control).empty()) {
+            seen.message = test_support::text_of(control);
         }
     }
     return TRUE;
@@ -65,7 +50,7 @@ BOOL CALLBACK look_at_control(HWND control, LPARAM context)
 Seen look_at(HWND box)
 {
     Seen seen;
-    seen.caption = gui::text_of(box);
+    seen.caption = test_support::text_of(box);
     EnumChildWindows(box, look_at_control, reinterpret_cast<LPARAM>(&seen));
     seen.owner = GetWindow(box, GW_OWNER);
     seen.main_enabled = IsWindowEnabled(toolkit::main_window_handle());

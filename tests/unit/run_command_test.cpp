@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folder_fixture.h"
+#include "test_support.h"
 #include "top_windows.h"
 
 namespace {
@@ -25,12 +26,7 @@ constexpr auto poll_bound = std::chrono::seconds(30);
 template <typename Condition>
 bool poll_until(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + poll_bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(poll_step);
-    }
-    return true;
+    return test_support::wait_until(condition, poll_bound);
 }
 
 // A test program's path as Wine names the Linux file CMake built.

@@ -18,6 +18,7 @@
 #include "top_windows.h"
 #include "window_test_support.h"
 
+using namespace std::chrono_literals;
 using namespace window_test;
 using toolkit::Int;
 
@@ -302,7 +303,7 @@ TEST(WindowLineWriter, WritesEachSequenceAsTheScreenShows)
         HWND window = window_of(child.id());
         ASSERT_NE(window, nullptr);
         std::string wrong;
-        wait_until([&] { return (wrong = check_picture(window, s, font)).empty(); }, 5000);
+        wait_until([&] { return (wrong = check_picture(window, s, font)).empty(); }, 5s);
         EXPECT_EQ(wrong, "");
         child.end_input();
         EXPECT_EQ(child.wait_for_exit(), 0u);

@@ -11,30 +11,12 @@
 #include <vector>
 
 #include "status_bar.h"
+#include "test_support.h"
 
 namespace window_test {
 
-inline void pump_messages()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// Polls every 20 ms, dispatching messages, until done() or the bound.
-template <typename Done>
-bool wait_until(Done done, int milliseconds = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        pump_messages();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
+using test_support::pump_messages;
+using test_support::wait_until;
 
 // A rectangle of the screen as the user sees it, read in one go.
 class ScreenShot {
@@ -148,12 +130,13 @@ public:
 
     // The output up to and including a line that equals `marker`, or all of
     // it so far if the marker has not come within the bound.
-    std::string read_until(const std::string& marker, int milliseconds = 20000)
+    std::string read_until(const std::string& marker,
+                           std::chrono::milliseconds bound = std::chrono::seconds(20))
     {
         wait_until([&] {
             read_available();
             return output_.find(marker + "\n") != std::string::npos || exited();
-        }, milliseconds);
+        }, bound);
         read_available();
         return output_;
     }
@@ -167,9 +150,9 @@ public:
     bool exited() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }
 
     // The exit code once the child has ended, or STILL_ACTIVE.
-    DWORD wait_for_exit(int milliseconds = 20000)
+    DWORD wait_for_exit(std::chrono::milliseconds bound = std::chrono::seconds(20))
     {
-        wait_until([&] { read_available(); return exited(); }, milliseconds);
+        wait_until([&] { read_available(); return exited(); }, bound);
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(process_.hProcess, &code);
         return code;

@@ -10,6 +10,74 @@
 namespace toolkit {
 namespace {
 
+// A picture static's text names its image: copying it would reload it.
+bool shows_text(HWND static_text)
+{
+    const LONG_PTR type = style_of(static_text) & SS_TYPEMASK;
+    return type != SS_ICON && type != SS_BITMAP && type != SS_ENHMETAFILE;
+}
+
+void copy_items(HWND from, HWND to, UINT reset, UINT count, UINT length, UINT text, UINT add)
+{
+    SendMessageA(to, reset, 0, 0);
+    const Int items = message_count(from, count);
+    for (Int i = 0; i < items; ++i) {
+        SendMessageA(to, add, 0, reinterpret_cast<LPARAM>(FieldText::of_item(from, length, text, i).c_str()));
+    }
+}
+
+void copy_text(HWND from, HWND to) { SetWindowTextA(to, FieldText::of_window(from).c_str()); }
+
+void copy_combo(HWND from, HWND to)
+{
+    copy_items(from, to, CB_RESETCONTENT, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ADDSTRING);
+    SendMessageA(to, CB_SETCURSEL, static_cast<WPARAM>(message_count(from, CB_GETCURSEL)), 0);
+    // Typing may leave an edit text that is no option, or none selected.
+    if (is_editable_combo(from)) copy_text(from, to);
+}
+
+void copy_list(HWND from, HWND to)
+{
+    copy_items(from, to, LB_RESETCONTENT, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_ADDSTRING);
+    if (allows_several(from)) {
+        const Int items = message_count(from, LB_GETCOUNT);
+        for (Int i = 0; i < items; ++i) {
+            const LRESULT selected = SendMessageA(from, LB_GETSEL, static_cast<WPARAM>(i), 0);
+            SendMessageA(to, LB_SETSEL, selected > 0, static_cast<LPARAM>(i));
+        }
+    } else {
+        SendMessageA(to, LB_SETCURSEL, static_cast<WPARAM>(message_count(from, LB_GETCURSEL)), 0);
+    }
+}
+
+void copy_field(HWND from, HWND to)
+{
+    const FieldClass kind = class_of(from);
+    if (kind != class_of(to)) return;
+    switch (kind) {
+    case FieldClass::combo: copy_combo(from, to); break;
+    case FieldClass::list: copy_list(from, to); break;
+    case FieldClass::edit: copy_text(from, to); break;
+    case FieldClass::static_text:
+        if (shows_text(from)) copy_text(from, to);
+        break;
+    case FieldClass::button:
+        SendMessageA(to, BM_SETCHECK, static_cast<WPARAM>(SendMessageA(from, BM_GETCHECK, 0, 0)), 0);
+        break;
+    case FieldClass::other: break;
+    }
+}
+
+// Both dialogs come from one template, so their fields lie in the same order.
+void copy_fields(HWND from, HWND to)
+{
+    HWND source = GetWindow(from, GW_CHILD);
+    HWND target = GetWindow(to, GW_CHILD);
+    for (; source && target; source = GetWindow(source, GW_HWNDNEXT), target = GetWindow(target, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(source) == GetDlgCtrlID(target)) copy_field(source, target);
+    }
+}
+
 struct ModalShow {
     HWND loaded;
     Int x;
@@ -94,15 +162,8 @@ void ShowDialog(Int x, Int y, Int first_focus, Int mode)
         record_error(error::no_dialog_loaded);
         return;
     }
-    HWND loaded = dialog->window.get();
-    if (mode != 1) {
-        // Modeless: the loaded dialog itself shows and the call returns.
-        place(loaded, outer_size(loaded), x, y);
-        ShowWindow(loaded, SW_SHOW);
-        focus_field(loaded, first_focus);
-        return;
-    }
-    const ModalShow show{loaded, x, y, first_focus};
+    if (mode != 1) return;
+    const ModalShow show{dialog->window.get(), x, y, first_focus};
     DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog->id), main_window_handle(),
                     modal_dialog_proc, reinterpret_cast<LPARAM>(&show));
     shown = nullptr;

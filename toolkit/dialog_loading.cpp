@@ -1,14 +1,15 @@
-// Loading dialogs from the program's resources and the operations on their
-// list and combo fields. A loaded dialog stays hidden; ShowDialog shows it.
+// Loading dialogs from the program's resources, with what their field
+// descriptions set, and choosing the current one. A loaded dialog stays
+// hidden; ShowDialog shows it.
 #include "dialogs.h"
 
 #include <array>
 #include <string_view>
 
-#include "dialog_fields.h"
 #include "error_state.h"
 #include "field_descriptions.h"
 #include "main_window.h"
+#include "menu_fields.h"
 #include "os_text.h"
 
 namespace toolkit {
@@ -52,7 +53,7 @@ class FieldDescriptionApplier final : public FieldDescriptionReceiver {
 public:
     explicit FieldDescriptionApplier(HWND dialog) : dialog_(dialog) {}
 
-    void menu_begin(std::int32_t field_id) override
+    void menu_begin(Int field_id) override
     {
         found_ = field_.find(dialog_, field_id);
         if (found_) field_.empty();
@@ -63,12 +64,12 @@ public:
         if (found_) field_.add(OsText({option.data(), option.size()}).c_str());
     }
 
-    void menu_end(std::int32_t, std::int32_t initial_option) override
+    void menu_end(Int, Int initial_option) override
     {
         if (found_) field_.select(initial_option);
     }
 
-    void range(std::int32_t, double, double) override {}
+    void range(Int, double, double) override {}
 
 private:
     HWND dialog_;
@@ -93,21 +94,6 @@ void give_main_window_icon(HWND dialog)
     if (!main) return;
     auto icon = reinterpret_cast<HICON>(GetClassLongPtrA(main, GCLP_HICON));
     if (icon) SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-}
-
-// The current dialog's field that takes options; false when there is none,
-// with the failure recorded.
-bool find_menu_field(Int field_id, MenuField& field)
-{
-    if (!current) {
-        record_error(error::no_dialog_loaded);
-        return false;
-    }
-    if (!field.find(current->window.get(), field_id)) {
-        record_error(error::invalid_field);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -155,40 +141,6 @@ void UnloadDialog(Int dialog_id)
     dialog->window.reset();
     dialog->id = 0;
     if (current == dialog) current = nullptr;
-}
-
-void PutMenuFieldOptions(Int field_id, TextArrayView options, Int count, Int select,
-                         std::optional<TextView> text)
-{
-    MenuField field;
-    if (!find_menu_field(field_id, field)) return;
-    field.empty();
-    const Int available = static_cast<Int>(options.count);
-    const Int added = count < 0 ? 0 : (count > available ? available : count);
-    if (select < 0 || select > added) {
-        record_error(error::option_out_of_range);
-        return;
-    }
-    for (Int i = 0; i < added; ++i) field.add(OsText(options[static_cast<std::size_t>(i)]).c_str());
-    if (select > 0) {
-        field.select(select);
-    } else if (text && field.editable()) {
-        field.show_text(OsText(*text).c_str());
-    }
-}
-
-void GetMenuFieldChoice(Int field_id, Int& option, TextSpan text)
-{
-    MenuField field;
-    if (!find_menu_field(field_id, field)) return;
-    const Int selected = field.selection();
-    const FieldText shown = field.shown_text();
-    option = selected + 1;
-    if (shown.empty() && selected < 0) {
-        record_error(error::field_value_undefined);
-        return;
-    }
-    assign_text(text, shown.view());
 }
 
 }  // namespace toolkit
