@@ -111,7 +111,7 @@ void LoadDialog(Int dialog_id)
     HWND dialog = CreateDialogParamA(program(), resource_name(dialog_id), main_window_handle(),
                                      loaded_dialog_proc, 0);
     if (!dialog) {
-        record_error(error::dialog_not_loadable, GetLastError());
+        record_os_failure(error::dialog_not_loadable);
         return;
     }
     give_main_window_icon(dialog);
