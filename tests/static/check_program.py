@@ -28,7 +28,6 @@ FILE_DLL = 0x2000
 # Known DLLs only: Windows takes these from the system folder whatever folder
 # the program starts in. Any other library the program loads itself.
 SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'msvcrt.dll', 'advapi32.dll'}
-SIZE_TARGET_32_BIT = 40 * 1024
 
 RT_ICON, RT_DIALOG, RT_RCDATA, RT_GROUP_ICON = 3, 5, 10, 14
 ENGLISH_US = 1033
@@ -315,11 +314,8 @@ def main(argv):
     checks, dlls, size = check_program(path, architecture)
     print('%s (%s)' % (path, architecture))
     print('imports: %s' % ', '.join(dlls))
-    line = 'size: %d bytes (%.1f KiB)' % (size, size / 1024)
-    if architecture == 'i386':
-        line += '; target at most %d KiB: %s' % (
-            SIZE_TARGET_32_BIT // 1024, 'within' if size <= SIZE_TARGET_32_BIT else 'OVER')
-    print(line)
+    # The size target lives in scripts/bench, beside the floor's.
+    print('size: %d bytes (%.1f KiB)' % (size, size / 1024))
     for failure in checks.failures:
         print('FAIL ' + failure)
     print('%d checks, %d failed' % (checks.count, len(checks.failures)))
