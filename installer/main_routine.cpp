@@ -35,4 +35,25 @@ void close_and_stop()
 
 }  // namespace installer
 
-int main() { installer::main_routine(); }
+// Runs the constructors of the program's static objects (the compiler's own
+// support library has it).
+extern "C" void __main();
+
+// Where those constructors register destructors for the end of the run. The
+// run ends in the toolkit's stop, which runs none of them, as ExitProcess
+// never does: there is nothing to keep.
+extern "C" int atexit(void (*)()) { return 0; }
+
+// The process starts here. The program needs nothing else of a C run-time's
+// start-up (no arguments, no console, no thread-local data, nothing to run at
+// exit), and the main routine ends the process itself. On 32 bits Windows
+// enters with the stack aligned to 4 bytes only.
+extern "C" [[noreturn]]
+#ifdef __i386__
+__attribute__((force_align_arg_pointer))
+#endif
+void installer_start()
+{
+    __main();
+    installer::main_routine();
+}
