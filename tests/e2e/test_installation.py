@@ -54,7 +54,7 @@ def unexpected_changes(before, after, created=(), deleted=()):
     def by_letter(paths):
         found = {}
         for path in paths:
-            letter, _, rest = path.rpartition(":") if ":" in path[:2] else ("D", "", path)
+            letter, rest = path.split(":", 1) if path[1:2] == ":" else ("D", path)
             found.setdefault(letter, set()).add(rest)
         return found
 
