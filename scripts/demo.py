@@ -23,6 +23,7 @@ def main(build, demo, display):
     os.environ["E2E_INSTALLER"] = os.path.join(build, "installer.exe")
     os.environ["E2E_PROBE"] = os.path.join(build, "tests", "probe.exe")
     os.environ["E2E_PAYLOAD"] = os.path.join(build, "tests", "test_payload.exe")
+    os.environ["E2E_LAUNCHER"] = os.path.join(build, "tests", "launcher.exe")
     private = display == "private"
     session = harness.Session(harness.World.from_environment(), base=demo, keep=True)
     try:

@@ -67,6 +67,11 @@ def probe_path():
     return os.environ["E2E_PROBE"]
 
 
+def launcher_path():
+    """The program that starts the installer in an exactly named folder."""
+    return built_program("E2E_LAUNCHER")
+
+
 def built_program(variable):
     """A test program that CMake names in `variable`; a test that needs one
     that is not built fails, it does not pass by skipping."""
@@ -299,6 +304,33 @@ def _kill(pid):
         pass
 
 
+# Wine's own processes, which a run may happen to start and the next run needs.
+WINE_SERVICES = {"wineserver", "wineserver64", "services.exe", "explorer.exe", "winedevice.exe",
+                 "plugplay.exe", "svchost.exe", "rpcss.exe"}
+
+
+def tagged_processes(tag):
+    """The Linux processes whose environment holds E2E_RUN=tag: what a run
+    started, and what that started in turn (Wine hands a Windows program's
+    environment on to the Linux process of every program it starts)."""
+    mark = b"E2E_RUN=" + tag.encode()
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                program = f.read().split(b"\0")[0]
+        except OSError:
+            continue
+        base = os.fsdecode(program).replace("\\", "/").rsplit("/", 1)[-1].lower()
+        if mark in environment and base not in WINE_SERVICES:
+            found.append(int(name))
+    return found
+
+
 class Image:
     """RGB pixels of a screenshot."""
 
@@ -355,6 +387,7 @@ class DriveLayout:
         self.world = world
         self.base = base
         self.folders = {}
+        self._aliases = []
         self._made_in_c = []
 
     def folder(self, letter):
@@ -383,7 +416,21 @@ class DriveLayout:
         make_tree(root, contents or {})
         return root
 
+    def alias(self, letter, of):
+        """Maps a further drive letter onto the folder of drive `of`: one
+        folder under two names. Snapshots look at the folder once, under `of`."""
+        link = os.path.join(self.world.prefix, "dosdevices", letter.lower() + ":")
+        if os.path.lexists(link):
+            raise AssertionError(f"drive {letter}: is mapped already: {os.readlink(link)}")
+        os.symlink(self.folder(of), link)
+        self._aliases.append(letter.upper())
+
     def remove(self):
+        for letter in self._aliases:
+            link = os.path.join(self.world.prefix, "dosdevices", letter.lower() + ":")
+            if os.path.islink(link):
+                os.unlink(link)
+        self._aliases = []
         for letter in list(self.folders):
             link = os.path.join(self.world.prefix, "dosdevices", letter.lower() + ":")
             if os.path.islink(link):
@@ -431,19 +478,6 @@ def snapshot(root, skip=()):
     return result
 
 
-def snapshot_difference(before, after):
-    """A readable list of what differs between two snapshots (empty if none)."""
-    lines = []
-    for path in sorted(set(before) | set(after)):
-        if path not in after:
-            lines.append(f"deleted {path}")
-        elif path not in before:
-            lines.append(f"created {path}")
-        elif before[path] != after[path]:
-            lines.append(f"changed {path}")
-    return lines
-
-
 class StartFolder:
     def __init__(self, linux_path, windows_path):
         self.linux_path = linux_path
@@ -455,12 +489,32 @@ class StartFolder:
 class InstallerRun:
     """The installer started in a folder; the handles a test drives it by."""
 
-    def __init__(self, world, process, log_path):
+    def __init__(self, world, process, log_path, pid_file, tag):
         self.world = world
-        self.process = process
+        self.process = process  # the launcher's, which ends with the installer's exit code
         self.log_path = log_path
         self.exit_code = None
+        self._pid_file = pid_file
+        self._tag = tag
+        self._started = None
         self._main = None
+
+    def _launched(self):
+        """(Windows process id, current folder) of the installer, once the
+        launcher has started it; None before."""
+        if self._started is None:
+            lines = _read(self._pid_file).splitlines()
+            if len(lines) >= 2:
+                self._started = (int(lines[0]), lines[1])
+        return self._started
+
+    def pid(self):
+        """The installer's Windows process id: its windows are the run's own."""
+        return self.wait_for(self._launched, "the launcher to start the installer")[0]
+
+    def current_folder(self):
+        """The current folder the installer was started in, as Windows names it."""
+        return self.wait_for(self._launched, "the launcher to start the installer")[1]
 
     # --- windows
 
@@ -483,7 +537,7 @@ class InstallerRun:
                 continue
             if class_name is not None and w["class"] != class_name:
                 continue
-            if self._main and w["pid"] != self._main["pid"]:
+            if w["pid"] != self.pid():
                 continue
             return w
         return None
@@ -501,8 +555,7 @@ class InstallerRun:
 
     def own_windows(self):
         """The visible top-level windows of the installer's process."""
-        pid = self.main_window()["pid"]
-        return [w for w in self.windows() if w["pid"] == pid]
+        return [w for w in self.windows() if w["pid"] == self.pid()]
 
     def controls(self, window):
         return self.world.controls(window["hwnd"])
@@ -572,9 +625,13 @@ class InstallerRun:
         return self.exit_code
 
     def kill(self):
+        """Ends the installer and everything the run started: the command
+        interpreter, the payload, Wine's crash dialog."""
+        for pid in tagged_processes(self._tag):
+            _kill(pid)
         if self.running():
             _kill(self.process.pid)
-            self.process.wait(10)
+        self.process.wait(10)
 
 
 class Session:
@@ -645,11 +702,17 @@ class Session:
         """The Linux folder that S: maps to."""
         return os.path.join(self.base, "start-drive")
 
-    def started(self):
+    def started(self, with_environment=False):
         """What the test programs noted when they started, in order: a
         ("payload" or "stand-in", program, current folder) each, as Windows
-        names them."""
-        return [tuple(line.split("|", 3)[:3]) for line in _read(self.started_log).splitlines()]
+        names them. with_environment: each with a fourth item, the value of
+        NoDefaultCurrentDirectoryInExePath that it saw, None for none."""
+        noted = []
+        for line in _read(self.started_log).splitlines():
+            kind, program, folder, variable = line.split("|", 4)[:4]
+            noted.append((kind, program, folder) + ((None if variable == "-" else variable,)
+                                                    if with_environment else ()))
+        return noted
 
     def release_payload_settings(self):
         """The payload's switch that holds its report back until release()."""
@@ -660,9 +723,14 @@ class Session:
         with open(self._release_file, "w") as f:
             f.write("released\n")
 
-    def start_installer(self, start, args=(), dll_overrides=None, env=None):
-        """Starts installer.exe (copied into the start folder) with start as its cwd.
+    def start_installer(self, start, args=(), dll_overrides=None, env=None, current_folder=".",
+                        short_name=False):
+        """Starts installer.exe (copied into the start folder) in the start folder.
 
+        current_folder: the name the installer's current folder goes by, when
+        not Wine's own for the start folder ("."): another drive letter's,
+        say; short_name: that folder's short (8.3) name instead (the folder
+        the run got: run.current_folder()).
         dll_overrides: more of Wine's DLL load orders, e.g. "uxtheme=n,b".
         env: more environment, which the installer hands on to what it runs
         (the test payload's switches). Every test program that the run
@@ -671,19 +739,27 @@ class Session:
         program = os.path.join(start.linux_path, "installer.exe")
         if not os.path.exists(program):
             shutil.copyfile(installer_path(), program)
+        number = len(self._runs)
+        tag = f"{os.path.basename(self.base)}-{number}"
         run_env = self.world.env()
         run_env["E2E_STARTED_LOG"] = windows_path_of(self.started_log)
+        run_env["E2E_RUN"] = tag
         run_env.update({name: str(value) for name, value in (env or {}).items()})
         if dll_overrides:
             run_env["WINEDLLOVERRIDES"] += ";" + dll_overrides
         self.world.hand_over(self.base)
-        log_path = os.path.join(self.base, f"installer-{len(self._runs)}.log")
+        log_path = os.path.join(self.base, f"installer-{number}.log")
+        pid_file = os.path.join(self.base, f"installer-{number}.pid")
+        launch = [launcher_path(), windows_path_of(pid_file)] + (["--short"] if short_name else [])
+        # The launcher starts in the start folder, which Wine names after the
+        # Linux folder; installer.exe is taken from there.
+        launch += [current_folder, "installer.exe", *args]
         with open(log_path, "w") as log:
-            process = subprocess.Popen(self.world.command(self.world.wine, program, *args),
+            process = subprocess.Popen(self.world.command(self.world.wine, *launch),
                                        cwd=start.linux_path, env=run_env,
                                        stdin=subprocess.DEVNULL, stdout=log,
                                        stderr=subprocess.STDOUT)
-        run = InstallerRun(self.world, process, log_path)
+        run = InstallerRun(self.world, process, log_path, pid_file, tag)
         self._runs.append(run)
         return run
 
@@ -752,11 +828,55 @@ def drawing_area(window, status_bar=None):
 
 
 def snapshot_all(session, layout):
-    """Every mapped folder: the drives, the start drive and drive_c's own files."""
+    """Every mapped folder: the drives, the start drive and drive_c's own
+    files, by drive letter (a folder under two letters once)."""
     trees = {letter: snapshot(folder) for letter, folder in layout.folders.items()}
     trees["C"] = snapshot(layout.folder("C"), skip=DRIVE_C_TOP_ONLY)
     trees["S"] = snapshot(session.start_drive_folder())
     return trees
+
+
+def snapshot_changes(before, after, created=(), deleted=()):
+    """What differs between two snapshot_all() results beyond the expected
+    changes, one readable line each ("D: deleted exe/x"); empty if nothing.
+
+    created, deleted: the entries expected to appear or vanish ("D:exe/..."
+    names a path on D:, a path without a letter one on D:); the folders they
+    lie in may change their modification time. Everything else must stay as
+    it was, and every expected change must have happened."""
+
+    def by_letter(paths):
+        found = {}
+        for path in paths:
+            letter, rest = path.split(":", 1) if path[1:2] == ":" else ("D", path)
+            found.setdefault(letter, set()).add(rest)
+        return found
+
+    def parent(path):
+        return os.path.dirname(path.rstrip("/")) + "/"
+
+    created, deleted = by_letter(created), by_letter(deleted)
+    problems = []
+    for letter in sorted(before):
+        old, new = before[letter], after[letter]
+        want_created, want_deleted = created.get(letter, set()), deleted.get(letter, set())
+        folders_touched = {parent(path) for path in want_created | want_deleted}
+        for path in sorted(set(old) | set(new)):
+            if path not in new:
+                if path not in want_deleted:
+                    problems.append(f"{letter}: deleted {path}")
+            elif path not in old:
+                if path not in want_created:
+                    problems.append(f"{letter}: created {path}")
+            elif old[path] != new[path]:
+                only_time = new[path][0] == "dir" and path in folders_touched
+                if not only_time:
+                    problems.append(f"{letter}: changed {path}")
+        for path in sorted(want_created - (set(new) - set(old))):
+            problems.append(f"{letter}: not created {path}")
+        for path in sorted(want_deleted - (set(old) - set(new))):
+            problems.append(f"{letter}: not deleted {path}")
+    return problems
 
 
 def dialog(run, timeout=WAIT_SECONDS):

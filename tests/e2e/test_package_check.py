@@ -40,9 +40,8 @@ DISMISSALS = [
 class PackageCheckTest(unittest.TestCase):
 
     def assert_unchanged(self, before, after, name):
-        for letter in sorted(before):
-            diff = harness.snapshot_difference(before[letter], after[letter])
-            self.assertEqual(diff, [], f"{name}: drive {letter}: changed on the message road")
+        self.assertEqual(harness.snapshot_changes(before, after), [],
+                         f"{name}: changed on the message road")
 
     def test_outcomes(self):
         for name, letters, steps, installs in OUTCOMES:

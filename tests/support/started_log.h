@@ -1,7 +1,9 @@
 // One line for every test program that starts, in the file that
 // E2E_STARTED_LOG names: which test program it is, its own path, its current
-// folder and its command line, separated by "|". Tests read it to tell what
-// ran, and where.
+// folder, the value of NoDefaultCurrentDirectoryInExePath in its environment
+// ("-" when it has none; Windows' command interpreter then looks for a
+// program along PATH only) and its command line, separated by "|". Tests
+// read it to tell what ran, where, and with what.
 #pragma once
 
 #include <windows.h>
@@ -17,10 +19,12 @@ inline void log_start(const char* kind)
     char folder[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, program, sizeof program);
     GetCurrentDirectoryA(sizeof folder, folder);
+    const char* no_current_folder = std::getenv("NoDefaultCurrentDirectoryInExePath");
     // One write of the whole line, appended: starts that overlap stay whole.
-    char line[3 * MAX_PATH + 32];
-    const int length =
-        std::snprintf(line, sizeof line, "%s|%s|%s|%s\n", kind, program, folder, GetCommandLineA());
+    char line[4 * MAX_PATH + 32];
+    const int length = std::snprintf(line, sizeof line, "%s|%s|%s|%.*s|%s\n", kind, program, folder,
+                                     MAX_PATH, no_current_folder ? no_current_folder : "-",
+                                     GetCommandLineA());
     HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;

@@ -1,7 +1,11 @@
-// Minimises or restores a window of another process, as a task bar does, for
-// the end-to-end tests. Usage: window_action HWND minimise|restore
-// The change reaches the window's thread as a sent message, which arrives even
-// while that thread drops every posted message (clicks, keys, the close box).
+// Does to a window of another process what another program may do to it, for
+// the end-to-end tests. Usage: window_action HWND ACTION, ACTION one of
+//   minimise, restore   as a task bar does;
+//   close               sends WM_CLOSE and waits until the window has taken it,
+//                       as programs that close other programs' windows do;
+//   post-close          posts WM_CLOSE and returns at once.
+// A sent message reaches the window's thread even while that thread drops
+// every posted message (clicks, keys, the close box).
 #include <windows.h>
 
 #include <cstdio>
@@ -11,14 +15,20 @@
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_action HWND minimise|restore\n");
+        std::fprintf(stderr, "usage: window_action HWND minimise|restore|close|post-close\n");
         return 2;
     }
     HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(argv[1], nullptr, 10)));
     if (!IsWindow(window)) return 1;
+    const char* action = argv[2];
+    if (std::strcmp(action, "close") == 0) {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &result) ? 0 : 1;
+    }
+    if (std::strcmp(action, "post-close") == 0) return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
     int show = 0;
-    if (std::strcmp(argv[2], "minimise") == 0) show = SW_MINIMIZE;
-    else if (std::strcmp(argv[2], "restore") == 0) show = SW_RESTORE;
+    if (std::strcmp(action, "minimise") == 0) show = SW_MINIMIZE;
+    else if (std::strcmp(action, "restore") == 0) show = SW_RESTORE;
     else return 2;
     ShowWindow(window, show);
     return 0;

@@ -1,0 +1,95 @@
+// Starts a program in a current folder named exactly as asked, for the
+// end-to-end tests: left to itself, Wine names a program's current folder
+// after the Linux folder it starts in, one way only. Usage:
+//   launcher PID_FILE [--short] FOLDER PROGRAM [ARGUMENT...]
+// FOLDER "." keeps the launcher's own current folder; --short takes the
+// folder's short (8.3) name instead. PROGRAM is taken from the launcher's
+// current folder when it names none. The launcher writes the started
+// process's id and the current folder it gave it into PID_FILE, one a line,
+// waits for the process and ends with its exit code.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+constexpr int usage_error = 120;
+constexpr int start_error = 121;
+
+// Command-line arguments as the C run-time would split them. None of the
+// tests' arguments holds a quote, so a blank is the only thing to protect.
+bool append_argument(wchar_t* line, std::size_t size, const wchar_t* argument)
+{
+    if (std::wcschr(argument, L'"')) return false;
+    const bool quote = *argument == L'\0' || std::wcspbrk(argument, L" \t");
+    const std::size_t used = std::wcslen(line);
+    const int written = std::swprintf(line + used, size - used, quote ? L"%ls\"%ls\"" : L"%ls%ls",
+                                      used ? L" " : L"", argument);
+    return written > 0;
+}
+
+// Written whole under another name first: the harness reads it while it waits.
+bool write_pid_file(const wchar_t* path, DWORD pid, const wchar_t* folder)
+{
+    char utf8[4 * MAX_PATH];
+    if (!WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof utf8, nullptr, nullptr)) return false;
+    wchar_t part[MAX_PATH + 8];
+    if (std::swprintf(part, sizeof part / sizeof *part, L"%ls.part", path) < 0) return false;
+    FILE* file = _wfopen(part, L"wb");
+    if (!file) return false;
+    std::fprintf(file, "%lu\n%s\n", static_cast<unsigned long>(pid), utf8);
+    return std::fclose(file) == 0 && MoveFileExW(part, path, MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    int next = 1;
+    if (!argv || count < 4) return usage_error;
+    const wchar_t* pid_file = argv[next++];
+    const bool short_name = std::wcscmp(argv[next], L"--short") == 0;
+    if (short_name) ++next;
+    if (count < next + 2) return usage_error;
+    const wchar_t* asked = argv[next++];
+
+    static wchar_t folder[MAX_PATH + 1];
+    if (std::wcscmp(asked, L".") == 0) {
+        const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
+        if (length == 0 || length > MAX_PATH) return start_error;
+    } else {
+        if (std::wcslen(asked) > MAX_PATH) return usage_error;
+        std::wcscpy(folder, asked);
+    }
+    if (short_name) {
+        static wchar_t long_name[MAX_PATH + 1];
+        std::wcscpy(long_name, folder);
+        const DWORD length = GetShortPathNameW(long_name, folder, MAX_PATH + 1);
+        if (length == 0 || length > MAX_PATH) return start_error;
+    }
+
+    static wchar_t line[32768];
+    for (int i = next; i < count; ++i) {
+        if (!append_argument(line, sizeof line / sizeof *line, argv[i])) return usage_error;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(argv[next], line, nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+                        &started)) {
+        return start_error;
+    }
+    CloseHandle(started.hThread);
+    if (!write_pid_file(pid_file, started.dwProcessId, folder)) {
+        TerminateProcess(started.hProcess, start_error);
+        return start_error;
+    }
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD code = start_error;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hProcess);
+    return static_cast<int>(code);
+}
