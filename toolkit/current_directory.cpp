@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "error_state.h"
 #include "os_text.h"
+#include "owned.h"
 #include "toolkit.h"
 
 namespace toolkit {
@@ -13,34 +15,74 @@ namespace {
 
 constexpr TextView no_text{"", 0};
 
-// GetCurrentDirectoryA into `buffer`; 0 when it failed or did not fit.
-DWORD read_current_directory(char* buffer, DWORD size)
+// A path in the ANSI code page, the one the toolkit's texts are in; false
+// unless every character came through as it is, which converting it back
+// shows. GetCurrentDirectoryA would put a character that the code page
+// lacks by "best fit" instead: "S:\Mediā" comes out as "S:\Media", which
+// may be another folder, one that holds another program.
+bool to_code_page_exactly(const wchar_t* path, char (&text)[2 * MAX_PATH + 1])
 {
-    DWORD length = GetCurrentDirectoryA(size, buffer);
-    return length < size ? length : 0;
+    if (!WideCharToMultiByte(CP_ACP, 0, path, -1, text, sizeof text, nullptr, nullptr)) return false;
+    wchar_t back[MAX_PATH + 1];
+    return MultiByteToWideChar(CP_ACP, 0, text, -1, back, MAX_PATH + 1) != 0 &&
+           std::wcscmp(back, path) == 0;
 }
 
-// A folder path without the one trailing "\" a root or a full path may carry.
-void drop_trailing_backslash(char* path)
+// The current folder under a name that the code page writes exactly: its
+// own or, failing that, its short name; false when it has neither.
+bool exact_current_directory(const wchar_t* current, char (&text)[2 * MAX_PATH + 1])
 {
-    std::size_t length = std::strlen(path);
-    if (length > 0 && path[length - 1] == '\\') path[length - 1] = '\0';
+    if (to_code_page_exactly(current, text)) return true;
+    wchar_t short_name[MAX_PATH + 1];
+    const DWORD length = GetShortPathNameW(current, short_name, MAX_PATH + 1);
+    return length != 0 && length <= MAX_PATH && to_code_page_exactly(short_name, text);
+}
+
+// What the file system knows a folder by, whichever name it goes by: its
+// short name, another drive letter mapped to it, a share.
+struct FolderIdentity {
+    DWORD volume;
+    DWORD index_high;
+    DWORD index_low;
+};
+
+bool identity_of(const char* path, FolderIdentity& identity)
+{
+    const OwnedFile folder(CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!folder || !GetFileInformationByHandle(folder.get(), &information) ||
+        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                information.nFileIndexLow};
+    return true;
 }
 
 }  // namespace
 
 void GetCurrentDirectoryName(TextSpan directory)
 {
-    char buffer[MAX_PATH + 1];
-    DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    wchar_t current[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, current);
+    char text[2 * MAX_PATH + 1];
     if (length == 0) {
         assign_text(directory, no_text);
         record_os_failure();
-    } else if (length >= sizeof buffer || length > directory.length) {
+    } else if (length > MAX_PATH) {
+        assign_text(directory, no_text);
+        record_error(error::text_too_long);
+    } else if (!exact_current_directory(current, text)) {
+        // Better no start folder than a lookalike's.
+        assign_text(directory, no_text);
+        record_error(error::os_command, ERROR_NO_UNICODE_TRANSLATION);
+    } else if (const std::size_t size = std::strlen(text); size > directory.length) {
         assign_text(directory, no_text);
         record_error(error::text_too_long);
     } else {
-        assign_text(directory, TextView{buffer, length});
+        assign_text(directory, TextView{text, size});
     }
 }
 
@@ -50,17 +92,16 @@ void ChangeDirectory(TextView path)
     if (!SetCurrentDirectoryA(folder.c_str())) record_os_failure();
 }
 
+// By identity, not by name: the names of one folder can differ in every
+// character.
 bool IsCurrentDirectory(TextView path)
 {
     OsPath folder(path);
-    char full[MAX_PATH + 1];
-    char current[MAX_PATH + 1];
-    DWORD full_length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-    if (full_length == 0 || full_length >= sizeof full) return false;
-    if (read_current_directory(current, sizeof current) == 0) return false;
-    drop_trailing_backslash(full);
-    drop_trailing_backslash(current);
-    return lstrcmpiA(full, current) == 0;
+    FolderIdentity named{};
+    FolderIdentity current{};
+    return identity_of(folder.c_str(), named) && identity_of(".", current) &&
+           named.volume == current.volume && named.index_high == current.index_high &&
+           named.index_low == current.index_low;
 }
 
 }  // namespace toolkit

@@ -38,7 +38,7 @@ void on_print_client(HWND hwnd, const MainWindow& owner, HDC dc)
     owner.picture.paint(dc, client);
 }
 
-// The window may also go by its close box: the record then lets go of it.
+// Should the window go all the same, the record lets go of it.
 void on_destroyed(MainWindow& owner)
 {
     owner.window.release();
@@ -55,6 +55,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     MainWindow* owner = window_of(hwnd);
     if (!owner) return DefWindowProcA(hwnd, message, wparam, lparam);
     switch (message) {
+    // Only windowclose closes the main window. A WM_CLOSE, from its close box
+    // or from another program, would take the drive dialog or the message box
+    // with it, and the run would wait for an answer that can never come.
+    case WM_CLOSE: return 0;
     case WM_ERASEBKGND: return 1;  // painting covers every pixel
     case WM_PAINT: on_paint(hwnd, *owner); return 0;
     case WM_PRINTCLIENT: on_print_client(hwnd, *owner, reinterpret_cast<HDC>(wparam)); return 0;

@@ -47,6 +47,14 @@ struct KernelHandleKind {
     static void close(Handle h) { CloseHandle(h); }
 };
 
+// CreateFile, unlike most calls that open a kernel object, fails with
+// INVALID_HANDLE_VALUE.
+struct FileHandleKind {
+    using Handle = HANDLE;
+    static Handle invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(Handle h) { CloseHandle(h); }
+};
+
 struct FindHandleKind {
     using Handle = HANDLE;
     static Handle invalid() { return INVALID_HANDLE_VALUE; }
@@ -79,12 +87,29 @@ struct ScreenDcKind {
     static void close(Handle h) { ReleaseDC(nullptr, h); }
 };
 
+// A block of the process heap, as HeapAlloc gives it.
+struct HeapBlockKind {
+    using Handle = void*;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { HeapFree(GetProcessHeap(), 0, h); }
+};
+
+// The copy of the environment that GetEnvironmentStringsW makes.
+struct EnvironmentKind {
+    using Handle = wchar_t*;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { FreeEnvironmentStringsW(h); }
+};
+
 using OwnedHandle = Owned<KernelHandleKind>;
+using OwnedFile = Owned<FileHandleKind>;
 using OwnedFind = Owned<FindHandleKind>;
 using OwnedWindow = Owned<WindowKind>;
 using OwnedBitmap = Owned<BitmapKind>;
 using OwnedMemoryDc = Owned<MemoryDcKind>;
 using OwnedScreenDc = Owned<ScreenDcKind>;
+using OwnedHeapBlock = Owned<HeapBlockKind>;
+using OwnedEnvironment = Owned<EnvironmentKind>;
 
 inline OwnedScreenDc screen_dc() { return OwnedScreenDc(GetDC(nullptr)); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 #include "error_state.h"
@@ -72,6 +73,47 @@ bool program_of(const OsText& command, ProgramPath& path, const char*& program)
     return true;
 }
 
+// Set, this variable makes Windows' command interpreter look for a program along PATH
+// only, never in its current folder: a folder on PATH that anyone may write
+// to would then supply the program that runs, and the one in the current
+// folder would never run.
+constexpr wchar_t no_current_folder_search[] = L"NoDefaultCurrentDirectoryInExePath";
+
+// Whether an entry of an environment block ("NAME=value") sets `name`, in
+// any letter case, as Windows reads names. A name may begin with "=", as the
+// hidden "=C:" ones do.
+bool sets(const wchar_t* entry, const wchar_t* name)
+{
+    const wchar_t* equals = std::wcschr(entry + (*entry == L'=' ? 1 : 0), L'=');
+    return equals && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, entry,
+                                    static_cast<int>(equals - entry), name, -1) == CSTR_EQUAL;
+}
+
+// The installer's own environment without `name`, as a block of wide
+// strings, so every value reaches the new process exactly; null when it
+// cannot be made.
+OwnedHeapBlock environment_without(const wchar_t* name)
+{
+    const OwnedEnvironment own(GetEnvironmentStringsW());
+    if (!own) return {};
+    const wchar_t* end = own.get();
+    while (*end) end += std::wcslen(end) + 1;
+    // Two NULs end even a block that is left with no entry at all.
+    const std::size_t size = static_cast<std::size_t>(end - own.get()) + 2;
+    OwnedHeapBlock block(HeapAlloc(GetProcessHeap(), 0, size * sizeof(wchar_t)));
+    if (!block) return {};
+    auto* out = static_cast<wchar_t*>(block.get());
+    for (const wchar_t* entry = own.get(); *entry; entry += std::wcslen(entry) + 1) {
+        if (sets(entry, name)) continue;
+        const std::size_t length = std::wcslen(entry) + 1;
+        std::wmemcpy(out, entry, length);
+        out += length;
+    }
+    out[0] = L'\0';
+    out[1] = L'\0';
+    return block;
+}
+
 // Paints every window that asks for it and drops every other message, so a
 // click or a key during the run does nothing, then or later.
 void paint_pending_windows()
@@ -119,6 +161,12 @@ void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds)
         record_start_failure();
         return;
     }
+    const OwnedHeapBlock environment = environment_without(no_current_folder_search);
+    if (!environment) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        record_start_failure();
+        return;
+    }
     // CreateProcessA may write into the command line it is given.
     std::array<char, OsText::capacity + 1> command_line{};
     std::memcpy(command_line.data(), trimmed.c_str(), trimmed.size() + 1);
@@ -129,8 +177,8 @@ void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds)
     startup.wShowWindow = (flags & run_flag::hidden) ? SW_HIDE : SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
     if (!CreateProcessA(program, command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &started)) {
+                        CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS | CREATE_UNICODE_ENVIRONMENT,
+                        environment.get(), nullptr, &startup, &started)) {
         record_start_failure();
         return;
     }

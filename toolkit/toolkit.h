@@ -118,7 +118,9 @@ void ShowMessageBox(Int buttons, Int icon, Int default_button, TextView message,
 
 // --- files and folders -------------------------------------------------------
 
-// The current folder, blank-filled to the field's length.
+// The current folder, blank-filled to the field's length, by a name that
+// the ANSI code page writes exactly: its own, or else its short name. Where
+// it has neither, the field is blank and a failure is recorded.
 void GetCurrentDirectoryName(TextSpan directory);
 
 // Names of the files (not folders) in `directory` that match `filter`, cut or
@@ -128,7 +130,8 @@ void ListDirectory(TextView directory, TextView filter, TextArraySpan names, Int
 
 bool DirectoryExists(TextView path);
 
-// Whether the process's current folder is the folder that `path` names.
+// Whether the process's current folder is the folder that `path` names, by
+// whichever of its names.
 bool IsCurrentDirectory(TextView path);
 
 void ChangeDirectory(TextView path);
@@ -148,7 +151,8 @@ inline constexpr Int hidden = 1;
 inline constexpr Int wait = 2;
 }  // namespace run_flag
 
-// Runs a command line as a new process in a new console. With run_flag::wait
+// Runs a command line as a new process in a new console, with the process's
+// environment less NoDefaultCurrentDirectoryInExePath. With run_flag::wait
 // it returns when the process has ended, repainting the windows meanwhile and
 // discarding every other message.
 void RunCommand(TextView command, Int flags, OptionalInt timeout_seconds = {});

@@ -57,6 +57,59 @@ TEST_F(CurrentDirectoryName, IsReturnedWholeUpToTheFieldsLengthAndOtherwiseBlank
     }
 }
 
+std::wstring widened(const std::string& text)
+{
+    wchar_t wide[MAX_PATH + 1];
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH + 1);
+    return length > 0 ? std::wstring(wide) : L"";
+}
+
+std::string in_code_page(const std::wstring& text)
+{
+    char narrow[2 * MAX_PATH + 1];
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+    return length > 0 ? std::string(narrow) : "";
+}
+
+// GetCurrentDirectoryA writes a letter that the ANSI code page lacks by "best
+// fit": "Medi\u0101" as "Media", which may be another folder. The name comes
+// whole where the code page writes it, and as the short name elsewhere.
+TEST_F(CurrentDirectoryName, NamesTheVeryFolderStartedIn)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* folder;
+        bool as_short_name;
+    };
+    const Row rows[] = {
+        {"a name that the code page writes", L"M\u00e9nage d'\u00e9t\u00e9", false},
+        {"a letter that the code page lacks, beside its lookalike", L"Medi\u0101", true},
+        {"no letter that the code page has", L"\u03a9\u03bc\u03b5\u03b3\u03b1", true},
+    };
+    ASSERT_EQ(GetACP(), 1252u) << "the rows' names are chosen for Windows-1252";
+    make_folder(path("Media"));
+    for (const Row& row : rows) {
+        const std::wstring folder = widened(root_) + L"\\" + row.folder;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << row.name;
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str())) << row.name;
+        wchar_t short_name[MAX_PATH + 1];
+        ASSERT_GT(GetShortPathNameW(folder.c_str(), short_name, MAX_PATH + 1), 0u) << row.name;
+        const std::string expected = in_code_page(row.as_short_name ? short_name : folder);
+        leave_marker();
+        Text<80> directory;
+
+        toolkit::GetCurrentDirectoryName(directory);
+
+        EXPECT_EQ(std::string(directory.view()), field(expected)) << row.name;
+        Recorded recorded = take_recorded();
+        EXPECT_EQ(recorded, untouched) << row.name << ": " << describe(recorded);
+        wchar_t long_name[MAX_PATH + 1];
+        ASSERT_GT(GetLongPathNameW(widened(expected).c_str(), long_name, MAX_PATH + 1), 0u) << row.name;
+        EXPECT_TRUE(std::wstring(long_name) == folder) << row.name << ": the name is the folder's own";
+    }
+}
+
 // --- ListDirectory --------------------------------------------------------------
 
 struct FileToMake {
@@ -217,28 +270,60 @@ TEST_F(Folders, DirectoryExistsFindsFoldersOnly)
     if (made_exe) RemoveDirectoryA("\\exe");
 }
 
-TEST_F(Folders, IsCurrentDirectoryComparesFullPathsWithoutCase)
+// The same folder under another drive: Wine's Z: is the Linux root.
+std::string unix_drive_name(const std::string& path)
 {
-    make_folder(path("here"));
-    make_folder(path("here\\below"));
-    ASSERT_TRUE(SetCurrentDirectoryA(path("here").c_str()));
-    std::string upper = path("here");
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unix_name) return "";
+    wchar_t wide[MAX_PATH + 1];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH + 1);
+    char* linux_path = unix_name(wide);
+    if (!linux_path) return "";
+    std::string name = std::string("Z:") + linux_path;
+    HeapFree(GetProcessHeap(), 0, linux_path);
+    for (char& c : name) {
+        if (c == '/') c = '\\';
+    }
+    return name;
+}
+
+TEST_F(Folders, IsCurrentDirectoryKnowsTheFolderByAnyOfItsNames)
+{
+    const std::string here = path("the current folder");
+    make_folder(here);
+    make_folder(here + "\\below");
+    make_folder(path("the current folder too"));
+    write_file(path("a plain file"), "a file, not a folder");
+    ASSERT_TRUE(SetCurrentDirectoryA(here.c_str()));
+    std::string upper = here;
     CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    char short_name[MAX_PATH + 1];
+    ASSERT_GT(GetShortPathNameA(here.c_str(), short_name, sizeof short_name), 0u);
+    ASSERT_NE(std::string(short_name), here) << "the folder has a short name of its own";
+    const std::string on_z = unix_drive_name(here);
+    ASSERT_EQ(on_z.rfind("Z:\\", 0), 0u) << on_z;
     struct Row {
         std::string name;
         std::string text;
         bool expected;
     };
     const std::vector<Row> rows = {
-        {"the current folder", field(path("here")), true},
+        {"the current folder", field(here), true},
         {"in other case", field(upper), true},
-        {"with a trailing backslash", field(path("here") + "\\"), true},
-        {"with blanks around", field("  " + path("here") + "  "), true},
+        {"by its short name", field(short_name), true},
+        {"under another drive letter", field(on_z, 300), true},
+        {"with a trailing backslash", field(here + "\\"), true},
+        {"with blanks around", field("  " + here + "  "), true},
         {"relative: \".\"", field("."), true},
         {"relative: below\\..", field("below\\.."), true},
         {"the parent", field(root_), false},
-        {"a folder below", field(path("here\\below")), false},
-        {"a prefix of the name", field(path("her")), false},
+        {"a folder below", field(here + "\\below"), false},
+        {"a prefix of the name", field(path("the current folde")), false},
+        {"a longer name", field(path("the current folder too")), false},
+        {"a missing folder", field(path("the current folder gone")), false},
+        {"a file", field(path("a plain file")), false},
         {"blank", field(""), false},
     };
     for (const Row& row : rows) {

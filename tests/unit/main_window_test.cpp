@@ -203,11 +203,26 @@ TEST_F(MainWindowTest, ASecondOpenDoesNothingAndCloseIsSafeWhenNoneIsOpen)
     EXPECT_EQ(toolkit::main_window_handle(), nullptr);
 }
 
-TEST_F(MainWindowTest, TheCloseBoxDestroysTheWindowButNotTheRun)
+// The close box, Alt+F4 and other programs all ask by WM_CLOSE; the window
+// would take the dialog or message box it owns with it.
+TEST_F(MainWindowTest, OnlyWindowcloseClosesTheWindow)
 {
     HWND first = open(description(39, -1, -1, 400, 300));
+    SendMessageA(first, WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendMessageA(first, WM_CLOSE, 0, 0);
+    PostMessageA(first, WM_CLOSE, 0, 0);
     PostMessageA(first, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(first); }));
+    pump_messages();
+    EXPECT_TRUE(IsWindow(first)) << "asked to close, the window stays";
+    EXPECT_EQ(toolkit::main_window_handle(), first);
+    toolkit::windowclose();
+    EXPECT_FALSE(IsWindow(first));
+}
+
+TEST_F(MainWindowTest, AWindowDestroyedOtherwiseIsLetGoOfButNotTheRun)
+{
+    HWND first = open(description(39, -1, -1, 400, 300));
+    DestroyWindow(first);
     EXPECT_EQ(toolkit::main_window_handle(), nullptr);
     HWND second = open(description(39, -1, -1, 300, 200));
     ASSERT_NE(second, nullptr);

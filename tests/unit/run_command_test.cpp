@@ -174,6 +174,22 @@ protected:
         }
         return found;
     }
+
+    // What each program that started saw of NoDefaultCurrentDirectoryInExePath
+    // ("-": nothing), the fourth item of its line.
+    std::vector<std::string> variable_seen() const
+    {
+        std::vector<std::string> seen;
+        const std::string log = is_file(path("started.log")) ? read_file(path("started.log")) : "";
+        for (std::size_t at = 0; at < log.size();) {
+            const std::size_t end = log.find('\n', at);
+            std::size_t field = at;
+            for (int i = 0; i < 3; ++i) field = log.find('|', field) + 1;
+            seen.push_back(log.substr(field, log.find('|', field) - field));
+            at = end == std::string::npos ? log.size() : end + 1;
+        }
+        return seen;
+    }
 };
 
 TEST_F(RunCommandTest, WaitsForThePayloadWhilePaintingAndDroppingAllElse)
@@ -367,6 +383,42 @@ TEST_F(RunCommandTest, TheInterpreterIsTheSystemFoldersOwn)
         EXPECT_TRUE(report_written()) << row.name << ": the payload ran and ended";
         EXPECT_EQ(started(), std::vector<std::string>{"payload|" + path("sulrec.exe")})
             << row.name << ": the payload ran, and no command.com from the current folder";
+    }
+}
+
+// Set, NoDefaultCurrentDirectoryInExePath makes Windows' cmd.exe look for
+// sulrec.exe along PATH only, never in the tutorial folder. Everything else
+// of the environment reaches the program (the started log's own variable
+// among it).
+TEST_F(RunCommandTest, TheProgramGetsTheEnvironmentWithoutNoDefaultCurrentDirectoryInExePath)
+{
+    struct Row {
+        const char* name;
+        const char* variable;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"set", "NoDefaultCurrentDirectoryInExePath", "1"},
+        {"set in other letter case", "nodefaultcurrentdirectoryinexepath", "1"},
+        {"set to nothing", "NoDefaultCurrentDirectoryInExePath", ""},
+    };
+    for (const Row& row : rows) {
+        forget_payload_records();
+        release();
+        ASSERT_TRUE(SetEnvironmentVariableA(row.variable, row.value)) << row.name;
+        ASSERT_TRUE(GetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr, 0) > 0 ||
+                    GetLastError() != ERROR_ENVVAR_NOT_FOUND)
+            << row.name << ": the test's own environment holds it";
+        leave_marker();
+
+        toolkit::RunCommand(view(field("command.com /c sulrec.exe", 25)), 3);
+
+        const Recorded recorded = take_recorded();
+        SetEnvironmentVariableA(row.variable, nullptr);
+        EXPECT_EQ(recorded, untouched) << row.name << ": " << describe(recorded);
+        EXPECT_TRUE(report_written()) << row.name << ": the payload ran and ended";
+        EXPECT_EQ(variable_seen(), std::vector<std::string>{"-"})
+            << row.name << ": what the payload saw of the variable";
     }
 }
 
