@@ -41,47 +41,6 @@ def payload_bytes():
         return f.read()
 
 
-def parent(path):
-    return os.path.dirname(path.rstrip("/")) + "/"
-
-
-def unexpected_changes(before, after, created=(), deleted=()):
-    """The differences between two snapshots of all drives beyond the expected
-    ones: the entries `created` and `deleted` ("D:exe/..." names a path on D:,
-    a path without a letter one on D:), and the modification time of the
-    folders they lie in. Everything else must stay as it was."""
-
-    def by_letter(paths):
-        found = {}
-        for path in paths:
-            letter, rest = path.split(":", 1) if path[1:2] == ":" else ("D", path)
-            found.setdefault(letter, set()).add(rest)
-        return found
-
-    created, deleted = by_letter(created), by_letter(deleted)
-    problems = []
-    for letter in sorted(before):
-        old, new = before[letter], after[letter]
-        want_created, want_deleted = created.get(letter, set()), deleted.get(letter, set())
-        folders_touched = {parent(path) for path in want_created | want_deleted}
-        for path in sorted(set(old) | set(new)):
-            if path not in new:
-                if path not in want_deleted:
-                    problems.append(f"{letter}: deleted {path}")
-            elif path not in old:
-                if path not in want_created:
-                    problems.append(f"{letter}: created {path}")
-            elif old[path] != new[path]:
-                only_time = new[path][0] == "dir" and path in folders_touched
-                if not only_time:
-                    problems.append(f"{letter}: changed {path}")
-        for path in sorted(want_created - (set(new) - set(old))):
-            problems.append(f"{letter}: not created {path}")
-        for path in sorted(want_deleted - (set(old) - set(new))):
-            problems.append(f"{letter}: not deleted {path}")
-    return problems
-
-
 def read_report(folder):
     """The payload's report lines, or None when no payload finished in the folder."""
     path = os.path.join(folder, "payload-report.txt")
@@ -312,7 +271,7 @@ class InstallationTest(unittest.TestCase):
         self.assert_tutorial_holds(layout, harness.SUB_FOLDERS,
                                    ["payload-report.txt", "payload-started.txt"], "first run")
         after = harness.snapshot_all(session, layout)
-        self.assertEqual(unexpected_changes(before, after, MADE_FOLDERS + PAYLOAD_RECORDS), [],
+        self.assertEqual(harness.snapshot_changes(before, after, MADE_FOLDERS + PAYLOAD_RECORDS), [],
                          "only the tutorial folders and the payload's records are new")
         report = tutorial_report(layout)
         self.assertEqual(report[0], "current folder: " + TUTORIAL_WINDOWS_PATH,
@@ -366,7 +325,7 @@ class InstallationTest(unittest.TestCase):
 
         after = harness.snapshot_all(session, layout)
         made = [p for p in MADE_FOLDERS + PAYLOAD_RECORDS if p not in before["D"]]
-        self.assertEqual(unexpected_changes(before, after, made, deleted=[COPY]), [],
+        self.assertEqual(harness.snapshot_changes(before, after, made, deleted=[COPY]), [],
                          f"{name}: the earlier contents stay, the stale copy goes")
         copy_events = [e for e in events.events() if e[1] == "sulrec.exe"]
         self.assertEqual(copy_events, [("deleted", "sulrec.exe"), ("created", "sulrec.exe"),
@@ -454,6 +413,35 @@ class InstallationTest(unittest.TestCase):
              machine=["a read-only stand-in as the stale copy", "unprivileged"],
              ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
              created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS, deleted=[COPY]),
+        # One folder under several names: started there, the payload there is
+        # the only one, and it stays whatever name the start folder goes by.
+        dict(name="started from the tutorial folder under another drive letter",
+             drives={"D": {TUTORIAL + "lesson.txt": "the medium's own"}, "E": "D's folder"},
+             start="the tutorial folder", current_folder="E:\\exe\\pemvat\\kandro_tutorial",
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        dict(name="started from the tutorial folder by its short name",
+             drives={"D": {TUTORIAL + "lesson.txt": "the medium's own"}},
+             start="the tutorial folder", short_name=True,
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        # Names that the ANSI code page cannot write: the payload comes from
+        # the folder started in, never from one whose name looks the same.
+        dict(name="a start folder named beyond the code page, beside its lookalike",
+             drives={"D": {PROGRAM: None}}, start="payload in Medi\u0101, a stand-in in Media",
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS + PAYLOAD_RECORDS),
+        dict(name="a start folder whose name the code page has no letter of",
+             drives={"D": {PROGRAM: None}}, start="payload in \u03a9mega",
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS + PAYLOAD_RECORDS),
+        # Set, Windows' cmd.exe would look for sulrec.exe along PATH only; no
+        # program that the installer starts may see it (checked for every row).
+        dict(name="NoDefaultCurrentDirectoryInExePath in the environment",
+             drives={"D": {PROGRAM: None}}, start="payload",
+             settings={"NoDefaultCurrentDirectoryInExePath": "1"},
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS + PAYLOAD_RECORDS),
         # The wait ends with the interpreter; the payload's own copy keeps its
         # file in use, so the final delete fails and the copy stays.
         dict(name="a payload that outlives the interpreter", drives={"D": {PROGRAM: None}},
@@ -488,7 +476,12 @@ class InstallationTest(unittest.TestCase):
         settings = dict(row.get("settings", {}))
         if row.get("release_after_exit"):
             settings.update(session.release_payload_settings())
-        run = session.start_installer(start, env=settings)
+        run = session.start_installer(start, env=settings,
+                                      current_folder=row.get("current_folder", "."),
+                                      short_name=row.get("short_name", False))
+        if row.get("short_name"):
+            self.assertNotEqual(run.current_folder().lower(), start.windows_path.lower(),
+                                f"{name}: started by a name other than the folder's own")
         main = run.main_window()
         choose_drive(run, type_drive(row["typed"]) if row.get("typed") else harness.PICK_D)
         shown, _ = watch_until_exit(run, main["hwnd"])
@@ -505,43 +498,86 @@ class InstallationTest(unittest.TestCase):
             harness.poll(lambda: tutorial_report(layout), f"{name}: the outliving payload to finish")
         after = harness.snapshot_all(session, layout)
         self.assertEqual(session.started(), row["ran"], f"{name}: what ran, and where")
-        self.assertEqual(unexpected_changes(before, after, row["created"], row.get("deleted", [])),
+        self.assertEqual([seen for *_, seen in session.started(with_environment=True)],
+                         [None] * len(row["ran"]),
+                         f"{name}: NoDefaultCurrentDirectoryInExePath reached none of them")
+        self.assertEqual(harness.snapshot_changes(before, after, row["created"], row.get("deleted", [])),
                          [], f"{name}: only the expected changes on every drive")
         if row["start"] == "read-only payload":
             self.assertEqual(os.stat(os.path.join(start.linux_path, "sulrec.exe")).st_mode & 0o222,
                              0, f"{name}: the start folder's payload stays read-only")
 
     def drives_for(self, stack, session, drives):
+        """drives: a layout for session.drives(), where a letter may instead
+        say "small" (a drive too small for the copy) or "D's folder" (D:'s
+        folder under a second letter)."""
+        special = ("small", "D's folder")
         layout = session.drives({letter: contents for letter, contents in drives.items()
-                                 if contents != "small"})
+                                 if contents not in special})
         for letter, contents in drives.items():
             if contents == "small":
                 # Room for the folders, not for the whole payload.
                 kib = max(16, len(payload_bytes()) // 2048)
                 harness.make_tree(map_small_drive(stack, layout, letter, kib), {PROGRAM: None})
+            elif contents == "D's folder":
+                layout.alias(letter, "D")
         return layout
 
     def start_for(self, session, layout, kind):
-        if kind.startswith("the tutorial folder"):
+        """The start folder that a row's label names; an unknown label fails."""
+
+        def on_start_drive(name="medium", length=None, with_payload=True):
+            return session.start_folder(length=length, name=name,
+                                        payload=harness.payload() if with_payload else None)
+
+        def tutorial_folder(with_payload):
             folder = os.path.join(layout.folder("D"), TUTORIAL)
-            if kind == "the tutorial folder":
+            if with_payload:
                 shutil.copyfile(harness.payload(), os.path.join(folder, "sulrec.exe"))
             shutil.copyfile(harness.installer_path(), os.path.join(folder, "installer.exe"))
             return harness.StartFolder(folder, TUTORIAL_WINDOWS_PATH)
-        length = 81 if kind == "81 characters" else None
-        with_payload = kind.startswith("payload") or kind in ("81 characters", "read-only payload")
-        start = session.start_folder(length=length,
-                                     payload=harness.payload() if with_payload else None)
-        source = os.path.join(start.linux_path, "sulrec.exe")
-        if kind == "read-only payload":
-            os.chmod(source, 0o444)
-        elif kind == "a folder named sulrec.exe":
-            os.makedirs(source)
-        elif kind == "payload, program folder on the start drive":
+
+        def with_read_only_payload():
+            start = on_start_drive()
+            os.chmod(os.path.join(start.linux_path, "sulrec.exe"), 0o444)
+            return start
+
+        def with_folder_named_payload():
+            start = on_start_drive(with_payload=False)
+            os.makedirs(os.path.join(start.linux_path, "sulrec.exe"))
+            return start
+
+        def with_program_folder_on_start_drive():
             harness.make_tree(session.start_drive_folder(), {PROGRAM: None})
-        elif kind == "payload, program folder in ZZ":
+            return on_start_drive()
+
+        def with_program_folder_in_zz():
+            start = on_start_drive()
             harness.make_tree(start.linux_path, {"ZZ/" + PROGRAM: None})
-        return start
+            return start
+
+        def beside_lookalike():
+            # GetCurrentDirectoryA names "Medi\u0101" "Media" by best fit.
+            lookalike = on_start_drive(name="Media", with_payload=False)
+            shutil.copyfile(harness.stand_in(), os.path.join(lookalike.linux_path, "sulrec.exe"))
+            return on_start_drive(name="Medi\u0101")
+
+        setups = {
+            "payload": on_start_drive,
+            "empty": lambda: on_start_drive(with_payload=False),
+            "81 characters": lambda: on_start_drive(length=81),
+            "read-only payload": with_read_only_payload,
+            "a folder named sulrec.exe": with_folder_named_payload,
+            "payload, program folder on the start drive": with_program_folder_on_start_drive,
+            "payload, program folder in ZZ": with_program_folder_in_zz,
+            "payload in Medi\u0101, a stand-in in Media": beside_lookalike,
+            "payload in \u03a9mega": lambda: on_start_drive(name="\u03a9mega"),
+            "the tutorial folder": lambda: tutorial_folder(with_payload=True),
+            "the tutorial folder, without payload": lambda: tutorial_folder(with_payload=False),
+        }
+        if kind not in setups:
+            raise ValueError(f"unknown start folder {kind!r}")
+        return setups[kind]()
 
     def machine_for(self, stack, session, layout, start, thing):
         windows = os.path.join(session.world.prefix, "drive_c", "windows")
@@ -629,6 +665,66 @@ class InstallationTest(unittest.TestCase):
         self.assertEqual(run.wait_exit(), 0, "exit code")
         self.assertFalse(os.path.exists(os.path.join(layout.folder("D"), COPY)),
                          "the copy is deleted")
+
+    # --- the main window closed by another program
+
+    # name, when, how: programs that close windows send or post WM_CLOSE.
+    # The main window stays whatever arrives, and the run goes on as the
+    # user's answers say.
+    CLOSINGS = [
+        ("sent while the drive dialog is up", "dialog", "close"),
+        ("posted while the drive dialog is up", "dialog", "post-close"),
+        ("sent while the message box is up", "box", "close"),
+        ("sent while the payload runs", "payload", "close"),
+    ]
+
+    def test_closed_by_another_program(self):
+        for name, moment, action in self.CLOSINGS:
+            with self.subTest(case=name), contextlib.ExitStack() as stack:
+                self.check_closing(stack, name, moment, action)
+
+    def check_closing(self, stack, name, moment, action):
+        session = harness.clean_session(self, stack)
+        layout = session.drives({"D": {"exe/" if moment == "box" else PROGRAM: None}})
+        start = session.start_folder(payload=harness.payload())
+        held = session.release_payload_settings() if moment == "payload" else {}
+        run = session.start_installer(start, env=held)
+        world = session.world
+        main = run.main_window()
+
+        def still_there(*windows):
+            self.assertIsNotNone(run.find_window(harness.MAIN_TITLE),
+                                 f"{name}: the main window is still there")
+            for window in windows:
+                self.assertIsNotNone(run.find_window(window["text"], owner=main["hwnd"]),
+                                     f"{name}: the window {window['text']!r} is still there")
+
+        dialog = harness.dialog(run)
+        if moment == "dialog":
+            self.window_action(world, main, action)
+            if action == "close":
+                still_there(dialog)
+        harness.perform(run, dialog, harness.PICK_D)
+        if moment == "box":
+            box = harness.message_box(run)
+            self.window_action(world, main, action)
+            still_there(box)
+            run.keys(box, "Return")
+            self.assertEqual(run.wait_exit(), 0, f"{name}: exit code")
+            return
+        if moment == "payload":
+            started = os.path.join(layout.folder("D"), TUTORIAL, "payload-started.txt")
+            run.wait_for(lambda: os.path.isfile(started), "the payload to start")
+            points = grid(harness.drawing_area(main, *harness.status_bars(run, main)[:1]))
+            self.window_action(world, main, action)
+            still_there()
+            self.assertIsNone(tutorial_report(layout), f"{name}: the payload still runs")
+            run.wait_for(lambda: not off_tint(world, points), "the main window in its colour")
+            session.release()
+        self.assertEqual(harness.outcome(run), ("ended", 0), f"{name}: the run to its end")
+        self.assertEqual(session.started(), [payload_in(TUTORIAL_WINDOWS_PATH)],
+                         f"{name}: the payload ran")
+        self.assertIsNotNone(tutorial_report(layout), f"{name}: the payload ended before the run")
 
     def window_action(self, world, window, action):
         program = harness.built_program("E2E_WINDOW_ACTION")
