@@ -12,6 +12,10 @@
 #include "integer.h"
 #include "text.h"
 
+// The program's main routine, which the program defines: the toolkit's
+// start-up calls it, and it never returns (it ends in Stop).
+[[noreturn]] void main_routine();
+
 namespace toolkit {
 
 using OptionalInt = std::optional<Int>;

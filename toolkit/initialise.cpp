@@ -1,4 +1,5 @@
-// Start-up, the screen's measurements, the warning beep and the stop.
+// Readying the toolkit (the DLL search restricted, the screen measured), the
+// screen's measurements and the warning beep.
 #include <windows.h>
 
 #include <algorithm>
@@ -76,7 +77,5 @@ void SetBeep(TextView setting)
         MessageBeep(MB_OK);
     }
 }
-
-void Stop() { ExitProcess(0); }
 
 }  // namespace toolkit
