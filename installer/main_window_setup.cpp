@@ -9,14 +9,14 @@ void set_up_main_window(InstallerState& state)
     window.flags = fixed::window_flags;
     window.x = -1;
     window.y = -1;
-    window.width = (2 * toolkit::QueryScreen(1)) / 3;
-    window.height = (2 * toolkit::QueryScreen(2)) / 3;
+    window.width = (2 * toolkit::QueryScreen(toolkit::screen_item::width)) / 3;
+    window.height = (2 * toolkit::QueryScreen(toolkit::screen_item::height)) / 3;
     window.title = fixed::window_title;
 
     toolkit::SetBeep(toolkit::Text<2>{"ON"});
     toolkit::OpenMainWindow(window);
 
-    if (toolkit::QueryScreen(3) > fixed::tint_colour_threshold) {
+    if (toolkit::QueryScreen(toolkit::screen_item::colours) > fixed::tint_colour_threshold) {
         state.background_colour[0] = 180;
         state.background_colour[1] = 180;
         state.background_colour[2] = 210;

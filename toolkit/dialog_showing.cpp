@@ -162,7 +162,7 @@ void ShowDialog(Int x, Int y, Int first_focus, Int mode)
         record_error(error::no_dialog_loaded);
         return;
     }
-    if (mode != 1) return;
+    if (mode != dialog_mode::modal) return;
     const ModalShow show{dialog->window.get(), x, y, first_focus};
     DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog->id), main_window_handle(),
                     modal_dialog_proc, reinterpret_cast<LPARAM>(&show));

@@ -55,9 +55,9 @@ void winitialise(TextView /*settings_file*/)
 Int QueryScreen(Int item)
 {
     switch (item) {
-    case 1: return screen.width;
-    case 2: return screen.height;
-    case 3: return screen.colours;
+    case screen_item::width: return screen.width;
+    case screen_item::height: return screen.height;
+    case screen_item::colours: return screen.colours;
     default: return 0;
     }
 }
