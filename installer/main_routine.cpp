@@ -1,5 +1,6 @@
 // The road of one run: the main routine, which the toolkit's start-up
 // (toolkit/start_and_stop.cpp) calls, from winitialise to the stop.
+#include "fixed_data.h"
 #include "phases.h"
 
 namespace installer {
@@ -14,7 +15,7 @@ InstallerState state;
 void main_routine()
 {
     using namespace installer;
-    toolkit::winitialise(toolkit::Text<1>{" "});
+    toolkit::winitialise(fixed::settings_file);
     set_up_main_window(state);
     remember_start_folder(state);
     discover_drives(state);
