@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 
+#include "fixed_data.h"
 #include "toolkit.h"
 
 namespace installer {
@@ -13,7 +15,7 @@ using toolkit::Int;
 using toolkit::Text;
 
 using DriveName = Text<2>;
-inline constexpr int drive_table_size = 10;
+inline constexpr int drive_table_size = static_cast<int>(std::size(fixed::drive_names));
 
 struct InstallerState {
     // Shared between phases, in the order a run first sets them.
@@ -33,7 +35,7 @@ struct InstallerState {
     // Drive discovery.
     Text<3> root_path;
     Int listing_count;
-    std::array<Text<30>, 40> listing_names;
+    std::array<Text<30>, fixed::listing_capacity> listing_names;
     Int drive_entry;
 
     // Drive dialog.

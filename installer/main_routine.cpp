@@ -1,4 +1,6 @@
-// The road of one run, from the toolkit's start to the stop.
+// The road of one run: the main routine, which the toolkit's start-up
+// (toolkit/start_and_stop.cpp) calls, from winitialise to the stop.
+#include "fixed_data.h"
 #include "phases.h"
 
 namespace installer {
@@ -7,9 +9,13 @@ namespace {
 // Zero-filled before the main routine runs and alive until the stop.
 InstallerState state;
 
-[[noreturn]] void main_routine()
+}  // namespace
+}  // namespace installer
+
+void main_routine()
 {
-    toolkit::winitialise(toolkit::Text<1>{" "});
+    using namespace installer;
+    toolkit::winitialise(fixed::settings_file);
     set_up_main_window(state);
     remember_start_folder(state);
     discover_drives(state);
@@ -19,7 +25,7 @@ InstallerState state;
     close_and_stop();
 }
 
-}  // namespace
+namespace installer {
 
 void remember_start_folder(InstallerState& state)
 {
@@ -34,26 +40,3 @@ void close_and_stop()
 }
 
 }  // namespace installer
-
-// Runs the constructors of the program's static objects (the compiler's own
-// support library has it).
-extern "C" void __main();
-
-// Where those constructors register destructors for the end of the run. The
-// run ends in the toolkit's stop, which runs none of them, as ExitProcess
-// never does: there is nothing to keep.
-extern "C" int atexit(void (*)()) { return 0; }
-
-// The process starts here. The program needs nothing else of a C run-time's
-// start-up (no arguments, no console, no thread-local data, nothing to run at
-// exit), and the main routine ends the process itself. On 32 bits Windows
-// enters with the stack aligned to 4 bytes only.
-extern "C" [[noreturn]]
-#ifdef __i386__
-__attribute__((force_align_arg_pointer))
-#endif
-void installer_start()
-{
-    __main();
-    installer::main_routine();
-}

@@ -9,9 +9,9 @@ namespace {
 template <typename Step>
 bool succeeds(Step step)
 {
-    toolkit::QueryLastError(1);
+    toolkit::QueryLastError(toolkit::error_item::last_error);
     step();
-    return toolkit::QueryLastError(1) == 0;
+    return toolkit::QueryLastError(toolkit::error_item::last_error) == 0;
 }
 
 bool change_folder(toolkit::TextView path)

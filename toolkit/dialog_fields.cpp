@@ -22,29 +22,22 @@ bool is_editable_combo(HWND combo) { return (style_of(combo) & 3) != CBS_DROPDOW
 
 Int message_count(HWND field, UINT message) { return static_cast<Int>(SendMessageA(field, message, 0, 0)); }
 
-FieldText FieldText::of_window(HWND window)
+OsText window_text(HWND window)
 {
-    FieldText text;
-    text.set_size(SendMessageA(window, WM_GETTEXT, capacity + 1, reinterpret_cast<LPARAM>(text.buffer())));
+    OsText text;
+    text.set_size(SendMessageA(window, WM_GETTEXT, OsText::capacity + 1, reinterpret_cast<LPARAM>(text.buffer())));
     return text;
 }
 
-FieldText FieldText::of_item(HWND field, UINT length_message, UINT text_message, Int index)
+OsText item_text(HWND field, UINT length_message, UINT text_message, Int index)
 {
-    FieldText text;
+    OsText text;
     const auto item = static_cast<WPARAM>(index);
     const LRESULT length = SendMessageA(field, length_message, item, 0);
-    if (length > 0 && static_cast<std::size_t>(length) <= capacity) {
+    if (length > 0 && static_cast<std::size_t>(length) <= OsText::capacity) {
         text.set_size(SendMessageA(field, text_message, item, reinterpret_cast<LPARAM>(text.buffer())));
     }
     return text;
-}
-
-void FieldText::set_size(LRESULT size)
-{
-    size_ = size > 0 ? static_cast<std::size_t>(size) : 0;
-    if (size_ > capacity) size_ = capacity;
-    chars_[size_] = '\0';
 }
 
 }  // namespace toolkit

@@ -4,11 +4,8 @@
 
 #include <windows.h>
 
-#include <array>
-#include <cstddef>
-
 #include "integer.h"
-#include "text.h"
+#include "os_text.h"
 
 namespace toolkit {
 
@@ -27,27 +24,11 @@ bool is_editable_combo(HWND combo);
 // What a field answers to a message without arguments: a count or an index.
 Int message_count(HWND field, UINT message);
 
-// A window's text, or an option's, cut at the toolkit's text capacity.
-class FieldText {
-public:
-    static constexpr std::size_t capacity = 1024;
+// A window's text, cut at the toolkit's text capacity.
+OsText window_text(HWND window);
 
-    static FieldText of_window(HWND window);
-
-    // Option `index` (from 0) of a list or combo, asked for with its pair of
-    // length and text messages; empty when it is longer than the capacity.
-    static FieldText of_item(HWND field, UINT length_message, UINT text_message, Int index);
-
-    const char* c_str() const { return chars_.data(); }
-    char* buffer() { return chars_.data(); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void set_size(LRESULT size);
-    TextView view() const { return {chars_.data(), size_}; }
-
-private:
-    std::array<char, capacity + 1> chars_{};
-    std::size_t size_ = 0;
-};
+// Option `index` (from 0) of a list or combo, asked for with its pair of
+// length and text messages; empty when it is longer than the capacity.
+OsText item_text(HWND field, UINT length_message, UINT text_message, Int index);
 
 }  // namespace toolkit

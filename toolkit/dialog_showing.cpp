@@ -22,11 +22,11 @@ void copy_items(HWND from, HWND to, UINT reset, UINT count, UINT length, UINT te
     SendMessageA(to, reset, 0, 0);
     const Int items = message_count(from, count);
     for (Int i = 0; i < items; ++i) {
-        SendMessageA(to, add, 0, reinterpret_cast<LPARAM>(FieldText::of_item(from, length, text, i).c_str()));
+        SendMessageA(to, add, 0, reinterpret_cast<LPARAM>(item_text(from, length, text, i).c_str()));
     }
 }
 
-void copy_text(HWND from, HWND to) { SetWindowTextA(to, FieldText::of_window(from).c_str()); }
+void copy_text(HWND from, HWND to) { SetWindowTextA(to, window_text(from).c_str()); }
 
 void copy_combo(HWND from, HWND to)
 {
@@ -117,7 +117,7 @@ INT_PTR on_init(HWND dialog, const ModalShow& show)
 {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&show));
     shown = dialog;
-    SetWindowTextA(dialog, FieldText::of_window(show.loaded).c_str());
+    SetWindowTextA(dialog, window_text(show.loaded).c_str());
     const LRESULT icon = SendMessageA(show.loaded, WM_GETICON, ICON_BIG, 0);
     if (icon) SendMessageA(dialog, WM_SETICON, ICON_BIG, icon);
     copy_fields(show.loaded, dialog);
@@ -162,7 +162,7 @@ void ShowDialog(Int x, Int y, Int first_focus, Int mode)
         record_error(error::no_dialog_loaded);
         return;
     }
-    if (mode != 1) return;
+    if (mode != dialog_mode::modal) return;
     const ModalShow show{dialog->window.get(), x, y, first_focus};
     DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog->id), main_window_handle(),
                     modal_dialog_proc, reinterpret_cast<LPARAM>(&show));

@@ -39,10 +39,10 @@ Int QueryLastError(Int item)
     // Each item is cleared by its own read only: the drive scan clears the
     // last error before a listing yet reads the OS code recorded after it.
     Int value = 0;
-    if (item == 1) {
+    if (item == error_item::last_error) {
         value = error_state.last_error;
         error_state.last_error = 0;
-    } else if (item == 3) {
+    } else if (item == error_item::os_code) {
         value = error_state.os_code;
         error_state.os_code = 0;
     }

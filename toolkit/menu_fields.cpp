@@ -66,11 +66,11 @@ Int MenuField::selection() const
     return selected < 0 ? -1 : selected;
 }
 
-FieldText MenuField::shown_text() const
+OsText MenuField::shown_text() const
 {
-    if (!list_) return FieldText::of_window(window_);
+    if (!list_) return window_text(window_);
     const Int selected = selection();
-    return selected < 0 ? FieldText{} : FieldText::of_item(window_, LB_GETTEXTLEN, LB_GETTEXT, selected);
+    return selected < 0 ? OsText{} : item_text(window_, LB_GETTEXTLEN, LB_GETTEXT, selected);
 }
 
 void PutMenuFieldOptions(Int field_id, TextArrayView options, Int count, Int select,
@@ -98,7 +98,7 @@ void GetMenuFieldChoice(Int field_id, Int& option, TextSpan text)
     MenuField field;
     if (!find_menu_field(field_id, field)) return;
     const Int selected = field.selection();
-    const FieldText shown = field.shown_text();
+    const OsText shown = field.shown_text();
     option = selected + 1;
     if (shown.empty() && selected < 0) {
         record_error(error::field_value_undefined);

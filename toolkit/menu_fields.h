@@ -23,7 +23,7 @@ public:
     // A free text in an editable combo's edit part.
     void show_text(const char* text) const { SetWindowTextA(window_, text); }
     // For an editable combo its edit text, otherwise the selected option's.
-    FieldText shown_text() const;
+    OsText shown_text() const;
 
 private:
     HWND window_ = nullptr;

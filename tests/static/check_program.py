@@ -5,8 +5,9 @@
 Usage: check_program.py PROGRAM i386|amd64
 
 Checks the PE kind and machine, the GUI subsystem (no console window), that
-only Windows system DLLs are imported, and the resource section read back
-field by field against the tables below. Prints one line per check and ends
+only Windows system DLLs are imported, that the program needs nothing its own
+start-up (toolkit/start_and_stop.cpp) does not give it, and the resource
+section read back field by field against the tables below. Prints one line per check and ends
 with exit code 1 if any failed. The program's size is printed, never judged:
 it is a benchmark matter.
 """
@@ -28,6 +29,18 @@ FILE_DLL = 0x2000
 # Known DLLs only: Windows takes these from the system folder whatever folder
 # the program starts in. Any other library the program loads itself.
 SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'msvcrt.dll', 'advapi32.dll'}
+
+# What the program's own start-up leaves out, and the imports that would betray
+# a need of it: Windows' slots for thread-local data (the compiler's emulated
+# thread_local and the thread library behind guarded statics take them) and
+# the C run-time's registration of what to run at exit.
+THREAD_LOCAL_IMPORTS = {'TlsAlloc', 'TlsFree', 'TlsGetValue', 'TlsSetValue',
+                        'FlsAlloc', 'FlsFree', 'FlsGetValue', 'FlsSetValue'}
+EXIT_HANDLER_IMPORTS = {'atexit', '_onexit', '_crt_atexit', '__dllonexit'}
+# The 32-bit entry re-aligns the stack (force_align_arg_pointer) by an
+# "and esp, -16" among its first instructions; Windows aligns it to 4 only.
+STACK_REALIGNMENT = (b'\x83\xe4\xf0', b'\x81\xe4\xf0\xff\xff\xff')
+ENTRY_PROLOGUE_BYTES = 16
 
 RT_ICON, RT_DIALOG, RT_RCDATA, RT_GROUP_ICON = 3, 5, 10, 14
 ENGLISH_US = 1033
@@ -178,6 +191,27 @@ def check_imports(checks, pe):
     return dlls
 
 
+def check_start_up(checks, pe, architecture):
+    tls_rva, tls_size = pe.directory(pe_file.DIRECTORY_TLS)
+    checks.expect('thread-local data: TLS directory (data directory 9)', (tls_rva, tls_size),
+                  (0, 0))
+    for dll, name, _ in pe.imported_functions():
+        checks.count += 1
+        if name in THREAD_LOCAL_IMPORTS:
+            checks.fail('thread-local data: %s imported from %s' % (name, dll))
+        elif name in EXIT_HANDLER_IMPORTS:
+            checks.fail('exit handlers: %s imported from %s' % (name, dll))
+    relocations = pe.pseudo_relocations()
+    checks.expect('pseudo-relocations (data imported from a DLL) at the end of .rdata',
+                  len(relocations), 0)
+    if architecture == 'i386':
+        entry = pe.offset_of(pe.entry_point)
+        prologue = pe.image[entry:entry + ENTRY_PROLOGUE_BYTES]
+        checks.expect('entry point re-aligns the stack (and esp, -16 in its first %d bytes)'
+                      % ENTRY_PROLOGUE_BYTES,
+                      any(code in prologue for code in STACK_REALIGNMENT), True)
+
+
 def check_dialog(checks, data):
     what = 'dialog 101'
     checks.expect(what + ' size', len(data), DIALOG_SIZE)
@@ -299,6 +333,7 @@ def check_program(path, architecture):
         pe = pe_file.PeFile(image)
         check_headers(checks, pe, architecture)
         dlls = check_imports(checks, pe)
+        check_start_up(checks, pe, architecture)
         check_resources(checks, pe)
     except (pe_file.PeError, struct.error, ValueError, IndexError) as error:
         checks.fail('the program file cannot be read: %s' % error)

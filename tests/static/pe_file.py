@@ -1,5 +1,6 @@
 """Reads what the static checks need from a PE program file: its headers,
-its imported DLLs and its resource tree. Standard library only."""
+its imports, its resource tree and the linker's pseudo-relocation list.
+Standard library only."""
 import struct
 
 MACHINE_I386 = 0x014C
@@ -9,6 +10,8 @@ MAGIC_PE32_PLUS = 0x20B
 
 DIRECTORY_IMPORT = 1
 DIRECTORY_RESOURCE = 2
+DIRECTORY_TLS = 9
+DIRECTORY_IMPORT_ADDRESS_TABLE = 12
 DIRECTORY_DELAY_IMPORT = 13
 
 
@@ -42,23 +45,26 @@ class PeFile:
         optional = coff + 20
         self.magic = self.u16(optional)
         if self.magic == MAGIC_PE32:
-            self.subsystem = self.u16(optional + 68)
             directories = optional + 96
         elif self.magic == MAGIC_PE32_PLUS:
-            self.subsystem = self.u16(optional + 68)
             directories = optional + 112
         else:
             raise PeError('unknown optional header magic 0x%x' % self.magic)
+        self.entry_point = self.u32(optional + 16)
+        self.image_size = self.u32(optional + 56)
+        self.subsystem = self.u16(optional + 68)
         count = self.u32(directories - 4)
         self.directories = [struct.unpack_from('<II', image, directories + 8 * i)
                             for i in range(count)]
         table = optional + optional_size
         self.sections = []
+        self.virtual_sizes = {}
         for i in range(section_count):
             entry = table + 40 * i
             name = image[entry:entry + 8].rstrip(b'\0').decode('latin-1')
             virtual_size, rva, raw_size, raw_offset = struct.unpack_from('<IIII', image, entry + 8)
             self.sections.append((name, rva, max(virtual_size, raw_size), raw_offset, raw_size))
+            self.virtual_sizes[name] = virtual_size
 
     def u16(self, offset):
         return struct.unpack_from('<H', self.image, offset)[0]
@@ -104,6 +110,62 @@ class PeFile:
                 names.append(self.ascii_at(descriptor[1]))
                 offset += 32
         return names
+
+    def imported_functions(self):
+        """(DLL, function name or ordinal number, file offset of the name or
+        None) for every entry of the import directory."""
+        functions = []
+        thunk_format, ordinal_flag = (('<I', 1 << 31) if self.magic == MAGIC_PE32
+                                      else ('<Q', 1 << 63))
+        thunk_size = struct.calcsize(thunk_format)
+        rva, size = self.directory(DIRECTORY_IMPORT)
+        if not rva or not size:
+            return functions
+        offset = self.offset_of(rva)
+        while True:
+            descriptor = struct.unpack_from('<IIIII', self.image, offset)
+            if not any(descriptor):
+                break
+            dll = self.ascii_at(descriptor[3])
+            # The lookup table, or the address table where a linker left none.
+            thunk = self.offset_of(descriptor[0] or descriptor[4])
+            while True:
+                value = struct.unpack_from(thunk_format, self.image, thunk)[0]
+                if not value:
+                    break
+                if value & ordinal_flag:
+                    functions.append((dll, value & 0xFFFF, None))
+                else:
+                    name_offset = self.offset_of(value + 2)  # after the hint
+                    functions.append((dll, self.ascii_at(value + 2), name_offset))
+                thunk += thunk_size
+            offset += 20
+        return functions
+
+    def pseudo_relocations(self):
+        """The entries of the MinGW pseudo-relocation list: (symbol RVA, target
+        RVA, flags). The linker puts the list at the very end of .rdata, a
+        header of the words 0, 0, 1 and then one entry of three words per
+        relocation; the list is found in a stripped program too. Read from the
+        end, the first three words that are no entry end the search: they are
+        the header, or there is no list."""
+        if '.rdata' not in self.virtual_sizes:
+            return []
+        name, rva, _, raw_offset, raw_size = next(s for s in self.sections if s[0] == '.rdata')
+        end = raw_offset + min(self.virtual_sizes[name], raw_size)
+        entries = []
+        at = end - 12
+        while at >= raw_offset:
+            words = struct.unpack_from('<III', self.image, at)
+            if words == (0, 0, 1):
+                return list(reversed(entries))
+            symbol, target, flags = words
+            if not (symbol < self.image_size and target < self.image_size
+                    and flags & 0xFF in (8, 16, 32, 64)):
+                return []
+            entries.append(words)
+            at -= 12
+        return []
 
     def resources(self):
         """Every leaf of the resource tree, in the tree's order."""

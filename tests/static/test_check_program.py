@@ -54,6 +54,44 @@ def retype_field_descriptions(image, pe):
     raise AssertionError('no raw-data type entry')
 
 
+def rename_import(new_name):
+    """The first imported function with a name at least as long is renamed."""
+    def spoil(image, pe):
+        for _, name, offset in pe.imported_functions():
+            if offset is not None and len(name) >= len(new_name):
+                image[offset:offset + len(name)] = new_name.encode().ljust(len(name), b'\0')
+                return
+        raise AssertionError('no imported name as long as %r' % new_name)
+    return spoil
+
+
+def tls_directory(image, pe):
+    """Data directory 9 names 24 bytes of .rdata, as a TLS directory would."""
+    directories = pe.u32(0x3C) + 24 + (96 if pe.magic == pe_file.MAGIC_PE32 else 112)
+    rdata = next(s for s in pe.sections if s[0] == '.rdata')
+    put(image, directories + 8 * pe_file.DIRECTORY_TLS, 'I', rdata[1])
+    put(image, directories + 8 * pe_file.DIRECTORY_TLS + 4, 'I', 24)
+
+
+def pseudo_relocation(image, pe):
+    """The last 24 bytes of .rdata become a list of one pseudo-relocation:
+    the header 0, 0, 1 and an entry from the import address table into the
+    code, as the linker writes one for data imported from a DLL."""
+    _, rva, _, raw_offset, raw_size = next(s for s in pe.sections if s[0] == '.rdata')
+    end = raw_offset + min(pe.virtual_sizes['.rdata'], raw_size)
+    address_table = pe.directory(pe_file.DIRECTORY_IMPORT_ADDRESS_TABLE)[0]
+    struct.pack_into('<6I', image, end - 24, 0, 0, 1, address_table, pe.entry_point,
+                     32 if pe.magic == pe_file.MAGIC_PE32 else 64)
+
+
+def entry_without_realignment(image, pe):
+    """The entry's "and esp, -16" becomes three no-operations."""
+    entry = pe.offset_of(pe.entry_point)
+    at = bytes(image).index(check_program.STACK_REALIGNMENT[0], entry,
+                            entry + check_program.ENTRY_PROLOGUE_BYTES)
+    image[at:at + 3] = b'\x90\x90\x90'
+
+
 def language(image, pe):
     put(image, resource(pe, check_program.RT_RCDATA).language_entry_offset, 'I', 1031)
 
@@ -67,6 +105,12 @@ ROWS = [
     ('other architecture asked', None, 'other', 'machine: '),
     ('console subsystem', subsystem, None, 'subsystem (2 = Windows GUI, no console)'),
     ('MinGW run-time DLL imported', mingw_runtime_import, None, 'imports: libgcc.dll'),
+    ('a TLS directory', tls_directory, None, 'thread-local data: TLS directory (data directory 9)'),
+    ('TlsAlloc imported', rename_import('TlsAlloc'), None, 'thread-local data: TlsAlloc imported'),
+    ('FlsAlloc imported', rename_import('FlsAlloc'), None, 'thread-local data: FlsAlloc imported'),
+    ('_onexit imported', rename_import('_onexit'), None, 'exit handlers: _onexit imported'),
+    ('a pseudo-relocation', pseudo_relocation, None,
+     'pseudo-relocations (data imported from a DLL) at the end of .rdata: got 1'),
     ('dialog made visible', lambda i, p: dialog_at(i, p, 0, 'I', 0x90C800C4), None,
      'dialog 101 header style'),
     ('dialog with extended style', lambda i, p: dialog_at(i, p, 4, 'I', 0x8), None,
@@ -117,6 +161,12 @@ ROWS = [
      'resource type 6 name 101 (21 bytes): not expected'),
 ]
 
+# The rows for the 32-bit program alone.
+I386_ROWS = [
+    ('entry without stack re-alignment', entry_without_realignment, None,
+     'entry point re-aligns the stack'),
+]
+
 
 class CheckProgramCatches(unittest.TestCase):
     def run_checker(self, image, architecture, name):
@@ -138,7 +188,8 @@ class CheckProgramCatches(unittest.TestCase):
         with open(PROGRAM, 'rb') as f:
             original = f.read()
         other = {'i386': 'amd64', 'amd64': 'i386'}[ARCHITECTURE]
-        for row, spoil, architecture, message in ROWS:
+        rows = ROWS + (I386_ROWS if ARCHITECTURE == 'i386' else [])
+        for row, spoil, architecture, message in rows:
             with self.subTest(row=row):
                 image = bytearray(original)
                 if spoil:

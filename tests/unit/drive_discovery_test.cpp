@@ -30,8 +30,8 @@ namespace toolkit {
 Int QueryLastError(Int item)
 {
     Int value = 0;
-    if (item == 1) std::swap(value, last_error);
-    if (item == 3) std::swap(value, os_code);
+    if (item == error_item::last_error) std::swap(value, last_error);
+    if (item == error_item::os_code) std::swap(value, os_code);
     return value;
 }
 

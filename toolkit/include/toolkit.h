@@ -12,6 +12,10 @@
 #include "integer.h"
 #include "text.h"
 
+// The program's main routine, which the program defines: the toolkit's
+// start-up calls it, and it never returns (it ends in Stop).
+[[noreturn]] void main_routine();
+
 namespace toolkit {
 
 using OptionalInt = std::optional<Int>;
@@ -23,17 +27,29 @@ using OptionalInt = std::optional<Int>;
 // own use; a blank name names none.
 void winitialise(TextView settings_file);
 
-// Item 1: screen width, 2: screen height (pixels), 3: number of colours.
+namespace screen_item {
+inline constexpr Int width = 1;    // pixels
+inline constexpr Int height = 2;   // pixels
+inline constexpr Int colours = 3;  // the number of colours
+}  // namespace screen_item
+
+// A screen_item; 0 for any other item.
 Int QueryScreen(Int item);
 
 // "ON" / "OFF" switch the warning beep; any other text sounds it once if on.
 void SetBeep(TextView setting);
 
-// Item 1: the last error code, item 3: the operating system's code recorded
-// with it. Reading an item returns it and clears that item alone.
+namespace error_item {
+inline constexpr Int last_error = 1;  // the last error code
+inline constexpr Int os_code = 3;     // the operating system's code recorded with it
+}  // namespace error_item
+
+// An error_item; 0 for any other item. Reading an item returns it and clears
+// that item alone.
 Int QueryLastError(Int item);
 
-// Ends the process at once with exit code 0, showing nothing.
+// Ends the process at once with exit code 0, showing nothing. It comes with
+// the toolkit's start-up (start_and_stop.cpp), in the program alone.
 [[noreturn]] void Stop();
 
 // --- the main window ----------------------------------------------------------
@@ -95,9 +111,12 @@ void SelectDialog(Int dialog_id);
 void PutMenuFieldOptions(Int field_id, TextArrayView options, Int count, Int select,
                          std::optional<TextView> text = {});
 
+namespace dialog_mode {
+inline constexpr Int modal = 1;  // returns once the user has ended the dialog
+}  // namespace dialog_mode
+
 // x, y negative: centred on the screen. first_focus 0: the dialog's default.
-// mode 1: modal, returning once the user has ended the dialog; any other
-// mode shows nothing.
+// A mode other than dialog_mode::modal shows nothing.
 void ShowDialog(Int x, Int y, Int first_focus, Int mode);
 
 // The number of the selected option and the text the field shows.

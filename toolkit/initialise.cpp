@@ -1,4 +1,5 @@
-// Start-up, the screen's measurements, the warning beep and the stop.
+// Readying the toolkit (the DLL search restricted, the screen measured), the
+// screen's measurements and the warning beep.
 #include <windows.h>
 
 #include <algorithm>
@@ -54,9 +55,9 @@ void winitialise(TextView /*settings_file*/)
 Int QueryScreen(Int item)
 {
     switch (item) {
-    case 1: return screen.width;
-    case 2: return screen.height;
-    case 3: return screen.colours;
+    case screen_item::width: return screen.width;
+    case screen_item::height: return screen.height;
+    case screen_item::colours: return screen.colours;
     default: return 0;
     }
 }
@@ -76,7 +77,5 @@ void SetBeep(TextView setting)
         MessageBeep(MB_OK);
     }
 }
-
-void Stop() { ExitProcess(0); }
 
 }  // namespace toolkit
