@@ -118,10 +118,20 @@ class World:
         self.prefix = prefix
         self.user = user  # (uid, gid) of the Wine processes, None: this process's own
         self.home = None
-        self.wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
-        self.wineserver = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver64")
+        self.wine = self._platform_path("WINE")
+        self.wineserver = self._platform_path("WINESERVER")
         self._owned_pids = list(owned_pids)
         self._owned_dir = None
+
+    @staticmethod
+    def _platform_path(name):
+        """Wine's loader or server, as tests/env/platform names it: it reaches
+        the tests only through the environment that tests/env/in-env exports."""
+        path = os.environ.get(name, "")
+        if not path:
+            raise AssertionError(f"{name} is not set: run this through tests/env/in-env")
+        return path
+
 
     @classmethod
     def from_environment(cls):
