@@ -132,7 +132,6 @@ class World:
             raise AssertionError(f"{name} is not set: run this through tests/env/in-env")
         return path
 
-
     @classmethod
     def from_environment(cls):
         return cls(os.environ["DISPLAY"], os.environ["WINEPREFIX"])
@@ -588,7 +587,8 @@ class InstallerRun:
 
 
 class Session:
-    """Everything one test makes; `with Session(world) as s:` undoes it all."""
+    """Everything one test makes; `with Session(world) as s:` undoes it all,
+    but leaves the folder of a test that fails, for its logs."""
 
     def __init__(self, world=None, base=None, keep=False):
         """base: the folder to make everything in (made if missing), instead
@@ -607,8 +607,8 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
-        self.close()
+    def __exit__(self, kind, failure, traceback):
+        self.close(failure)
         return False
 
     def drives(self, letters):
@@ -697,14 +697,21 @@ class Session:
         self._runs.append(run)
         return run
 
-    def close(self):
+    def close(self, failure=None):
+        """Ends what the session started and removes what it made. failure:
+        the exception that ends the test, if one does (__exit__ hands it on):
+        the session's folder then stays, with the installer's logs, and the
+        failure's report says where."""
         for run in self._runs:
             run.kill()
         for layout in self._layouts:
             layout.remove()
         if self._start_link and os.path.islink(self._start_link):
             os.unlink(self._start_link)
-        if not self.keep:
+        if failure is not None:
+            kept = ", ".join(sorted(os.listdir(self.base))) if os.path.isdir(self.base) else ""
+            failure.add_note(f"the session's folder is kept: {self.base} ({kept})")
+        elif not self.keep:
             shutil.rmtree(self.base, ignore_errors=True)
 
 
@@ -717,7 +724,8 @@ def clean_session(test, stack, world=None):
     """A Session that `stack` closes, checked to start on a C: with no \\exe:
     the tests judge a chosen drive by where \\exe\\pemvat appears."""
     session = Session(world)
-    stack.callback(session.close)
+    # Pushed as an exit, not a callback: the session sees a failure and keeps its folder.
+    stack.push(session.__exit__)
     test.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
                      "drive_c must hold no \\exe of its own")
     return session

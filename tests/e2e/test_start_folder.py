@@ -37,7 +37,7 @@ class StartFolderTest(unittest.TestCase):
 
     def run_installation(self, stack, length, args=(), with_payload=True):
         session = harness.Session()
-        stack.callback(session.close)
+        stack.push(session.__exit__)
         layout = session.drives({"D": {"exe/pemvat/": None}})
         start = session.start_folder(length=length,
                                      payload=harness.payload() if with_payload else None)
@@ -104,7 +104,7 @@ class StartFolderTest(unittest.TestCase):
         planted = harness.built_program("E2E_PLANTED_LIBRARY")
         with contextlib.ExitStack() as stack:
             session = harness.Session()
-            stack.callback(session.close)
+            stack.push(session.__exit__)
             layout = session.drives({"D": {"exe/pemvat/": None}})
             start = session.start_folder(payload=harness.payload())
             shutil.copyfile(planted, os.path.join(start.linux_path, "uxtheme.dll"))
