@@ -697,6 +697,34 @@ class Session:
         self._runs.append(run)
         return run
 
+    def run_program(self, start, program_path, dll_overrides=None, timeout=WAIT_SECONDS):
+        """Copies a test program into the start folder, runs it there with
+        start as its cwd to its end and returns its exit code; its output goes
+        to NAME.log in the session's folder.
+
+        dll_overrides: more of Wine's DLL load orders, e.g. "uxtheme=n,b".
+        """
+        name = os.path.basename(program_path)
+        program = os.path.join(start.linux_path, name)
+        shutil.copyfile(program_path, program)
+        run_env = self.world.env()
+        if dll_overrides:
+            run_env["WINEDLLOVERRIDES"] += ";" + dll_overrides
+        self.world.hand_over(self.base)
+        with open(os.path.join(self.base, os.path.splitext(name)[0] + ".log"), "a") as log:
+            process = subprocess.Popen(self.world.command(self.world.wine, program),
+                                       cwd=start.linux_path, env=run_env,
+                                       stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT)
+        try:
+            return process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{name} did not end within {timeout:.0f} s") from None
+        finally:
+            if process.poll() is None:
+                _kill(process.pid)
+                process.wait(10)
+
     def close(self, failure=None):
         """Ends what the session started and removes what it made. failure:
         the exception that ends the test, if one does (__exit__ hands it on):
