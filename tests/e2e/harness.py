@@ -123,10 +123,19 @@ class World:
         self.prefix = prefix
         self.user = user  # (uid, gid) of the Wine processes, None: this process's own
         self.home = None
-        self.wine = os.environ.get("WINE", "/usr/lib/wine/wine64")
-        self.wineserver = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver64")
+        self.wine = self._platform_path("WINE")
+        self.wineserver = self._platform_path("WINESERVER")
         self._owned_pids = list(owned_pids)
         self._owned_dir = None
+
+    @staticmethod
+    def _platform_path(name):
+        """Wine's loader or server, as tests/env/platform names it: it reaches
+        the tests only through the environment that tests/env/in-env exports."""
+        path = os.environ.get(name, "")
+        if not path:
+            raise AssertionError(f"{name} is not set: run this through tests/env/in-env")
+        return path
 
     @classmethod
     def from_environment(cls):
@@ -635,7 +644,8 @@ class InstallerRun:
 
 
 class Session:
-    """Everything one test makes; `with Session(world) as s:` undoes it all."""
+    """Everything one test makes; `with Session(world) as s:` undoes it all,
+    but leaves the folder of a test that fails, for its logs."""
 
     def __init__(self, world=None, base=None, keep=False):
         """base: the folder to make everything in (made if missing), instead
@@ -654,8 +664,8 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
-        self.close()
+    def __exit__(self, kind, failure, traceback):
+        self.close(failure)
         return False
 
     def drives(self, letters):
@@ -763,14 +773,49 @@ class Session:
         self._runs.append(run)
         return run
 
-    def close(self):
+    def run_program(self, start, program_path, dll_overrides=None, timeout=WAIT_SECONDS):
+        """Copies a test program into the start folder, runs it there with
+        start as its cwd to its end and returns its exit code; its output goes
+        to NAME.log in the session's folder.
+
+        dll_overrides: more of Wine's DLL load orders, e.g. "uxtheme=n,b".
+        """
+        name = os.path.basename(program_path)
+        program = os.path.join(start.linux_path, name)
+        shutil.copyfile(program_path, program)
+        run_env = self.world.env()
+        if dll_overrides:
+            run_env["WINEDLLOVERRIDES"] += ";" + dll_overrides
+        self.world.hand_over(self.base)
+        with open(os.path.join(self.base, os.path.splitext(name)[0] + ".log"), "a") as log:
+            process = subprocess.Popen(self.world.command(self.world.wine, program),
+                                       cwd=start.linux_path, env=run_env,
+                                       stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT)
+        try:
+            return process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{name} did not end within {timeout:.0f} s") from None
+        finally:
+            if process.poll() is None:
+                _kill(process.pid)
+                process.wait(10)
+
+    def close(self, failure=None):
+        """Ends what the session started and removes what it made. failure:
+        the exception that ends the test, if one does (__exit__ hands it on):
+        the session's folder then stays, with the installer's logs, and the
+        failure's report says where."""
         for run in self._runs:
             run.kill()
         for layout in self._layouts:
             layout.remove()
         if self._start_link and os.path.islink(self._start_link):
             os.unlink(self._start_link)
-        if not self.keep:
+        if failure is not None:
+            kept = ", ".join(sorted(os.listdir(self.base))) if os.path.isdir(self.base) else ""
+            failure.add_note(f"the session's folder is kept: {self.base} ({kept})")
+        elif not self.keep:
             shutil.rmtree(self.base, ignore_errors=True)
 
 
@@ -783,7 +828,8 @@ def clean_session(test, stack, world=None):
     """A Session that `stack` closes, checked to start on a C: with no \\exe:
     the tests judge a chosen drive by where \\exe\\pemvat appears."""
     session = Session(world)
-    stack.callback(session.close)
+    # Pushed as an exit, not a callback: the session sees a failure and keeps its folder.
+    stack.push(session.__exit__)
     test.assertFalse(os.path.exists(os.path.join(session.world.prefix, "drive_c", "exe")),
                      "drive_c must hold no \\exe of its own")
     return session

@@ -2,7 +2,8 @@
 remembered whole (the payload is copied from it), one of 81 is not (nothing
 is copied), and neither shows anything or changes the exit code; arguments
 change nothing. A library planted in the start folder under the name of one
-that Wine loads for the program is never loaded from there."""
+that Wine loads for the program is never loaded from there, where a program
+of ours without the installer's restriction does load it."""
 
 import contextlib
 import os
@@ -37,7 +38,7 @@ class StartFolderTest(unittest.TestCase):
 
     def run_installation(self, stack, length, args=(), with_payload=True):
         session = harness.Session()
-        stack.callback(session.close)
+        stack.push(session.__exit__)
         layout = session.drives({"D": {"exe/pemvat/": None}})
         start = session.start_folder(length=length,
                                      payload=harness.payload() if with_payload else None)
@@ -100,11 +101,15 @@ class StartFolderTest(unittest.TestCase):
     def test_a_library_planted_in_the_start_folder_is_not_loaded(self):
         """Wine's user32 loads uxtheme.dll by name once the program runs;
         Windows would look for it in the program's folder first, had the
-        program not kept its library search to the system folder."""
+        program not kept its library search to the system folder. A program
+        of ours that keeps the search as it is, started from the same folder,
+        does load it: the installer's half cannot pass for want of a Wine
+        that loads libraries from there."""
         planted = harness.built_program("E2E_PLANTED_LIBRARY")
+        control = harness.built_program("E2E_PLAIN_WINDOW")
         with contextlib.ExitStack() as stack:
             session = harness.Session()
-            stack.callback(session.close)
+            stack.push(session.__exit__)
             layout = session.drives({"D": {"exe/pemvat/": None}})
             start = session.start_folder(payload=harness.payload())
             shutil.copyfile(planted, os.path.join(start.linux_path, "uxtheme.dll"))
@@ -119,6 +124,10 @@ class StartFolderTest(unittest.TestCase):
             self.assertTrue(os.path.isdir(os.path.join(tutorial(layout), "drumfelt")))
             self.assertNotIn("planted-library-loaded.txt", os.listdir(start.linux_path),
                              "the planted library was loaded")
+            self.assertEqual(session.run_program(start, control, dll_overrides="uxtheme=n,b"),
+                             0, "the control makes its window and ends")
+            self.assertIn("planted-library-loaded.txt", os.listdir(start.linux_path),
+                          "the control, without the installer's restriction, loads the library")
 
 
 if __name__ == "__main__":
