@@ -48,7 +48,7 @@ class MainWindowTest(unittest.TestCase):
             world = harness.World.extra(screen) if screen else harness.World.from_environment()
             cleanup.callback(world.close)
             session = harness.Session(world)
-            cleanup.callback(session.close)
+            cleanup.push(session.__exit__)
             self.check_run(name, world, session, client, tinted)
 
     def check_run(self, name, world, session, client, tinted):
