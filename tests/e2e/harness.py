@@ -2,7 +2,8 @@
 
 The environment comes from tests/env/start (DISPLAY, WINEPREFIX, WINE and
 WINESERVER, which tests/env/in-env exports); the programs from E2E_INSTALLER,
-E2E_PROBE and E2E_PAYLOAD (the test payload, when it has been built).
+E2E_PROBE, E2E_PAYLOAD (the test payload) and the other E2E_ variables that
+tests/CMakeLists.txt sets.
 
 A test, typically::
 
@@ -33,9 +34,17 @@ drive_c (a layout may add files to it, removed again at the end). The start
 folder lives on S:, outside the C: to L: range that the installer scans, so
 any path length can be made and the Linux cwd maps to it.
 
+Each run of the installer has a tag of its own in its environment (E2E_RUN),
+which the processes it starts inherit: a run's windows are those whose
+process carries its tag (another installer's are not), and closing a session
+ends every process that carries one of its runs' tags (the command
+interpreter, the payload, Wine's crash dialog). A run whose current folder
+must go by another name than Wine's own starts through the launcher
+(start_installer's current_folder and short_name).
+
 Every wait is a poll (every 50 ms) with a bound; a failed wait raises
-AssertionError naming what it waited for and what the probe saw. Whatever a
-session started (installer processes, extra displays) is ended by PID.
+AssertionError naming what it waited for and what the probe saw. Whatever
+else a session started (extra displays) is ended by PID.
 """
 
 import contextlib
@@ -498,32 +507,25 @@ class StartFolder:
 class InstallerRun:
     """The installer started in a folder; the handles a test drives it by."""
 
-    def __init__(self, world, process, log_path, pid_file, tag):
+    def __init__(self, world, process, log_path, tag, folder_file=None):
         self.world = world
-        self.process = process  # the launcher's, which ends with the installer's exit code
+        self.process = process  # the installer's, or the launcher's, which ends with its exit code
         self.log_path = log_path
         self.exit_code = None
-        self._pid_file = pid_file
-        self._tag = tag
-        self._started = None
+        self.tag = tag  # E2E_RUN: the run's own windows and processes carry it
+        self._folder_file = folder_file
         self._main = None
 
-    def _launched(self):
-        """(Windows process id, current folder) of the installer, once the
-        launcher has started it; None before."""
-        if self._started is None:
-            lines = _read(self._pid_file).splitlines()
-            if len(lines) >= 2:
-                self._started = (int(lines[0]), lines[1])
-        return self._started
-
-    def pid(self):
-        """The installer's Windows process id: its windows are the run's own."""
-        return self.wait_for(self._launched, "the launcher to start the installer")[0]
-
     def current_folder(self):
-        """The current folder the installer was started in, as Windows names it."""
-        return self.wait_for(self._launched, "the launcher to start the installer")[1]
+        """The current folder that the launcher gave the installer, as Windows names it."""
+        if self._folder_file is None:
+            raise AssertionError("the installer was started in Wine's own name for its folder")
+
+        def launched():
+            lines = _read(self._folder_file).splitlines()
+            return lines[0] if lines else None
+
+        return self.wait_for(launched, "the launcher to start the installer")
 
     # --- windows
 
@@ -546,7 +548,7 @@ class InstallerRun:
                 continue
             if class_name is not None and w["class"] != class_name:
                 continue
-            if w["pid"] != self.pid():
+            if w["run"] != self.tag:
                 continue
             return w
         return None
@@ -563,8 +565,8 @@ class InstallerRun:
         return self.find_window(MAIN_TITLE) or self._main
 
     def own_windows(self):
-        """The visible top-level windows of the installer's process."""
-        return [w for w in self.windows() if w["pid"] == self.pid()]
+        """The visible top-level windows of the run's processes."""
+        return [w for w in self.windows() if w["run"] == self.tag]
 
     def controls(self, window):
         return self.world.controls(window["hwnd"])
@@ -636,7 +638,7 @@ class InstallerRun:
     def kill(self):
         """Ends the installer and everything the run started: the command
         interpreter, the payload, Wine's crash dialog."""
-        for pid in tagged_processes(self._tag):
+        for pid in tagged_processes(self.tag):
             _kill(pid)
         if self.running():
             _kill(self.process.pid)
@@ -750,7 +752,7 @@ class Session:
         if not os.path.exists(program):
             shutil.copyfile(installer_path(), program)
         number = len(self._runs)
-        tag = f"{os.path.basename(self.base)}-{number}"
+        tag = f"{os.path.basename(self.base)}-{number}"  # unique on the machine
         run_env = self.world.env()
         run_env["E2E_STARTED_LOG"] = windows_path_of(self.started_log)
         run_env["E2E_RUN"] = tag
@@ -759,17 +761,22 @@ class Session:
             run_env["WINEDLLOVERRIDES"] += ";" + dll_overrides
         self.world.hand_over(self.base)
         log_path = os.path.join(self.base, f"installer-{number}.log")
-        pid_file = os.path.join(self.base, f"installer-{number}.pid")
-        launch = [launcher_path(), windows_path_of(pid_file)] + (["--short"] if short_name else [])
-        # The launcher starts in the start folder, which Wine names after the
-        # Linux folder; installer.exe is taken from there.
-        launch += [current_folder, "installer.exe", *args]
+        folder_file = None
+        if current_folder == "." and not short_name:
+            # Wine names the current folder after the Linux folder it starts in.
+            launch = [program, *args]
+        else:
+            folder_file = os.path.join(self.base, f"installer-{number}.folder")
+            launch = [launcher_path(), windows_path_of(folder_file)]
+            launch += ["--short"] if short_name else []
+            # The launcher starts in the start folder too; installer.exe is taken from there.
+            launch += [current_folder, "installer.exe", *args]
         with open(log_path, "w") as log:
             process = subprocess.Popen(self.world.command(self.world.wine, *launch),
                                        cwd=start.linux_path, env=run_env,
                                        stdin=subprocess.DEVNULL, stdout=log,
                                        stderr=subprocess.STDOUT)
-        run = InstallerRun(self.world, process, log_path, pid_file, tag)
+        run = InstallerRun(self.world, process, log_path, tag, folder_file)
         self._runs.append(run)
         return run
 

@@ -1,12 +1,12 @@
 // Starts a program in a current folder named exactly as asked, for the
 // end-to-end tests: left to itself, Wine names a program's current folder
 // after the Linux folder it starts in, one way only. Usage:
-//   launcher PID_FILE [--short] FOLDER PROGRAM [ARGUMENT...]
+//   launcher FOLDER_FILE [--short] FOLDER PROGRAM [ARGUMENT...]
 // FOLDER "." keeps the launcher's own current folder; --short takes the
 // folder's short (8.3) name instead. PROGRAM is taken from the launcher's
-// current folder when it names none. The launcher writes the started
-// process's id and the current folder it gave it into PID_FILE, one a line,
-// waits for the process and ends with its exit code.
+// current folder when it names none. The launcher writes the current folder
+// it gave the program into FOLDER_FILE (UTF-8, one line), waits for the
+// program and ends with its exit code.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +16,32 @@ namespace {
 
 constexpr int usage_error = 120;
 constexpr int start_error = 121;
+constexpr int most_arguments = 64;
+
+// The launcher's own arguments, split at blanks outside quotes. Wine quotes
+// an argument that holds a blank; none of the tests' holds a quote. (Shell32's
+// splitter would cost the start of a large library, each run.)
+int split_arguments(wchar_t* line, wchar_t* (&arguments)[most_arguments])
+{
+    int count = 0;
+    wchar_t* out = line;
+    while (*line) {
+        while (*line == L' ' || *line == L'\t') ++line;
+        if (!*line || count == most_arguments) break;
+        arguments[count++] = out;
+        bool quoted = false;
+        for (; *line && (quoted || (*line != L' ' && *line != L'\t')); ++line) {
+            if (*line == L'"') {
+                quoted = !quoted;
+            } else {
+                *out++ = *line;
+            }
+        }
+        if (*line) ++line;
+        *out++ = L'\0';
+    }
+    return count;
+}
 
 // Command-line arguments as the C run-time would split them. None of the
 // tests' arguments holds a quote, so a blank is the only thing to protect.
@@ -30,7 +56,7 @@ bool append_argument(wchar_t* line, std::size_t size, const wchar_t* argument)
 }
 
 // Written whole under another name first: the harness reads it while it waits.
-bool write_pid_file(const wchar_t* path, DWORD pid, const wchar_t* folder)
+bool write_folder_file(const wchar_t* path, const wchar_t* folder)
 {
     char utf8[4 * MAX_PATH];
     if (!WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof utf8, nullptr, nullptr)) return false;
@@ -38,7 +64,7 @@ bool write_pid_file(const wchar_t* path, DWORD pid, const wchar_t* folder)
     if (std::swprintf(part, sizeof part / sizeof *part, L"%ls.part", path) < 0) return false;
     FILE* file = _wfopen(part, L"wb");
     if (!file) return false;
-    std::fprintf(file, "%lu\n%s\n", static_cast<unsigned long>(pid), utf8);
+    std::fprintf(file, "%s\n", utf8);
     return std::fclose(file) == 0 && MoveFileExW(part, path, MOVEFILE_REPLACE_EXISTING);
 }
 
@@ -46,11 +72,14 @@ bool write_pid_file(const wchar_t* path, DWORD pid, const wchar_t* folder)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    static wchar_t own_line[32768];
+    if (std::wcslen(GetCommandLineW()) >= sizeof own_line / sizeof *own_line) return usage_error;
+    std::wcscpy(own_line, GetCommandLineW());
+    wchar_t* argv[most_arguments];
+    const int count = split_arguments(own_line, argv);
     int next = 1;
-    if (!argv || count < 4) return usage_error;
-    const wchar_t* pid_file = argv[next++];
+    if (count < 4) return usage_error;
+    const wchar_t* folder_file = argv[next++];
     const bool short_name = std::wcscmp(argv[next], L"--short") == 0;
     if (short_name) ++next;
     if (count < next + 2) return usage_error;
@@ -83,7 +112,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return start_error;
     }
     CloseHandle(started.hThread);
-    if (!write_pid_file(pid_file, started.dwProcessId, folder)) {
+    if (!write_folder_file(folder_file, folder)) {
         TerminateProcess(started.hProcess, start_error);
         return start_error;
     }

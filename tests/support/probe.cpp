@@ -7,8 +7,14 @@
 //   probe icon NAME R G B            a standard icon drawn on a colour, as hex rows
 // Window handles are decimal. Texts are read with the wide messages: Wine's
 // cross-process copy of the narrow combo box texts can cut them short.
+// A top-level window's "run" is the E2E_RUN of its process's environment: the
+// harness gives each run of the installer its own, which every process that
+// the run starts inherits.
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +106,46 @@ void put_common(HWND window)
     std::printf("%s", IsWindowEnabled(window) ? "true" : "false");
 }
 
+// Where the environment block lies in a 64-bit process's parameters; the
+// public RTL_USER_PROCESS_PARAMETERS leaves it out.
+constexpr SIZE_T environment_offset = 0x80;
+constexpr SIZE_T most_environment = 65536;
+
+// The value of E2E_RUN in another process's environment, read from its
+// memory; empty where there is none or it cannot be read.
+void run_of(DWORD pid, char (&run)[128])
+{
+    run[0] = '\0';
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return;
+    static wchar_t environment[most_environment / sizeof(wchar_t) + 1];
+    PROCESS_BASIC_INFORMATION basic{};
+    PVOID parameters = nullptr;
+    PVOID block = nullptr;
+    MEMORY_BASIC_INFORMATION region{};
+    SIZE_T got = 0;
+    const bool read =
+        NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
+        ReadProcessMemory(process, reinterpret_cast<char*>(basic.PebBaseAddress) + offsetof(PEB, ProcessParameters),
+                          &parameters, sizeof parameters, nullptr) &&
+        ReadProcessMemory(process, static_cast<char*>(parameters) + environment_offset, &block, sizeof block,
+                          nullptr) &&
+        VirtualQueryEx(process, block, &region, sizeof region) != 0 &&
+        ReadProcessMemory(process, block, environment,
+                          std::min<SIZE_T>(most_environment, static_cast<char*>(region.BaseAddress) +
+                                                                 region.RegionSize - static_cast<char*>(block)),
+                          &got);
+    CloseHandle(process);
+    if (!read) return;
+    environment[got / sizeof(wchar_t)] = L'\0';
+    for (const wchar_t* entry = environment; *entry; entry += std::wcslen(entry) + 1) {
+        if (std::wcsncmp(entry, L"E2E_RUN=", 8) == 0) {
+            WideCharToMultiByte(CP_UTF8, 0, entry + 8, -1, run, sizeof run, nullptr, nullptr);
+            return;
+        }
+    }
+}
+
 BOOL CALLBACK put_top_level(HWND window, LPARAM)
 {
     DWORD pid = 0;
@@ -112,6 +158,10 @@ BOOL CALLBACK put_top_level(HWND window, LPARAM)
     std::printf("%lu", static_cast<unsigned long>(pid));
     put_key("tid");
     std::printf("%lu", static_cast<unsigned long>(tid));
+    char run[128];
+    run_of(pid, run);
+    put_key("run");
+    std::printf("\"%s\"", run);
     put_key("owner");
     std::printf("%llu", static_cast<unsigned long long>(
                             reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))));
