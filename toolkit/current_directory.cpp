@@ -1,13 +1,12 @@
-// The process's current folder: reading it into a field, changing it, and
-// telling whether a path names it.
+// The process's current folder: reading it into a field and changing it.
 #include <windows.h>
 
 #include <cstring>
 #include <cwchar>
 
 #include "error_state.h"
+#include "file_identity.h"
 #include "os_text.h"
-#include "owned.h"
 #include "toolkit.h"
 
 namespace toolkit {
@@ -29,36 +28,17 @@ bool to_code_page_exactly(const wchar_t* path, char (&text)[2 * MAX_PATH + 1])
 }
 
 // The current folder under a name that the code page writes exactly: its
-// own or, failing that, its short name; false when it has neither.
+// own or, failing that, its short name; false when it has neither. Wine
+// makes up a short name from the long one and gives it even where a real
+// folder of that name stands beside: the name must open this very folder.
 bool exact_current_directory(const wchar_t* current, char (&text)[2 * MAX_PATH + 1])
 {
-    if (to_code_page_exactly(current, text)) return true;
-    wchar_t short_name[MAX_PATH + 1];
-    const DWORD length = GetShortPathNameW(current, short_name, MAX_PATH + 1);
-    return length != 0 && length <= MAX_PATH && to_code_page_exactly(short_name, text);
-}
-
-// What the file system knows a folder by, whichever name it goes by: its
-// short name, another drive letter mapped to it, a share.
-struct FolderIdentity {
-    DWORD volume;
-    DWORD index_high;
-    DWORD index_low;
-};
-
-bool identity_of(const char* path, FolderIdentity& identity)
-{
-    const OwnedFile folder(CreateFileA(path, FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!folder || !GetFileInformationByHandle(folder.get(), &information) ||
-        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return false;
+    if (!to_code_page_exactly(current, text)) {
+        wchar_t short_name[MAX_PATH + 1];
+        const DWORD length = GetShortPathNameW(current, short_name, MAX_PATH + 1);
+        if (length == 0 || length > MAX_PATH || !to_code_page_exactly(short_name, text)) return false;
     }
-    identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                information.nFileIndexLow};
-    return true;
+    return same_file(text, ".");
 }
 
 }  // namespace
@@ -90,18 +70,6 @@ void ChangeDirectory(TextView path)
 {
     OsPath folder(path);
     if (!SetCurrentDirectoryA(folder.c_str())) record_os_failure();
-}
-
-// By identity, not by name: the names of one folder can differ in every
-// character.
-bool IsCurrentDirectory(TextView path)
-{
-    OsPath folder(path);
-    FolderIdentity named{};
-    FolderIdentity current{};
-    return identity_of(folder.c_str(), named) && identity_of(".", current) &&
-           named.volume == current.volume && named.index_high == current.index_high &&
-           named.index_low == current.index_low;
 }
 
 }  // namespace toolkit

@@ -138,8 +138,9 @@ void ShowMessageBox(Int buttons, Int icon, Int default_button, TextView message,
 // --- files and folders -------------------------------------------------------
 
 // The current folder, blank-filled to the field's length, by a name that
-// the ANSI code page writes exactly: its own, or else its short name. Where
-// it has neither, the field is blank and a failure is recorded.
+// the ANSI code page writes exactly and that opens this very folder: its
+// own, or else its short name. Where it has neither, the field is blank and
+// a failure is recorded.
 void GetCurrentDirectoryName(TextSpan directory);
 
 // Names of the files (not folders) in `directory` that match `filter`, cut or
@@ -149,9 +150,10 @@ void ListDirectory(TextView directory, TextView filter, TextArraySpan names, Int
 
 bool DirectoryExists(TextView path);
 
-// Whether the process's current folder is the folder that `path` names, by
-// whichever of its names.
-bool IsCurrentDirectory(TextView path);
+// Whether two paths open the very same file or folder, by whichever of its
+// names each goes by (a relative one from the current folder). A path that
+// opens nothing is never the same.
+bool IsSameFile(TextView one, TextView other);
 
 void ChangeDirectory(TextView path);
 void MakeDirectory(TextView path);
