@@ -39,6 +39,7 @@ inline constexpr Text<11> program_folder{"\\exe\\pemvat"};
 inline constexpr Text<15> tutorial_folder_name{"kandro_tutorial"};
 inline constexpr Text<27> tutorial_folder = program_folder + "\\" + tutorial_folder_name;
 inline constexpr Text<10> payload{"sulrec.exe"};
+inline constexpr Text<1> current_folder{"."};
 inline constexpr Text<38> payload_target = tutorial_folder + "\\" + payload;
 inline constexpr Text<8> first_sub_folder{"drumfelt"};
 inline constexpr Text<9> second_sub_folder{"tolvirens"};

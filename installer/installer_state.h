@@ -46,7 +46,7 @@ struct InstallerState {
     Int message_buttons;
     Int message_default_button;
 
-    // Tutorial installation: the start folder's listing of the payload.
+    // Tutorial installation: the tutorial folder's listing of the payload.
     Int payload_count;
     std::array<Text<10>, 1> payload_listing;
 };
