@@ -289,6 +289,14 @@ class World:
     def controls(self, hwnd):
         return self.run_probe("controls", hwnd)
 
+    def short_name(self, folder, name):
+        """The short (8.3) name that Windows gives the entry `name` of a
+        folder ("S:"), as the probe lists them."""
+        for entry in self.run_probe("short-names", folder):
+            if entry["name"] == name:
+                return entry["short"]
+        raise AssertionError(f"no entry {name!r} in {folder}")
+
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env(),
                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
@@ -441,6 +449,24 @@ class DriveLayout:
         if os.path.lexists(link):
             raise AssertionError(f"drive {letter}: is mapped already: {os.readlink(link)}")
         os.symlink(self.folder(of), link)
+        self._aliases.append(letter.upper())
+
+    def nest(self, letter, of, name):
+        """Maps a further drive letter onto a new folder that holds the folder
+        of drive `of` as its sub-folder `name`: one folder under a longer
+        name. Snapshots look at it once, under `of`."""
+        outer = os.path.join(self.base, "around-" + of.lower())
+        os.makedirs(outer)
+        inner = os.path.join(outer, name)
+        os.rename(self.folders[of.upper()], inner)
+        link_of = os.path.join(self.world.prefix, "dosdevices", of.lower() + ":")
+        os.unlink(link_of)
+        os.symlink(inner, link_of)
+        self.folders[of.upper()] = inner
+        link = os.path.join(self.world.prefix, "dosdevices", letter.lower() + ":")
+        if os.path.lexists(link):
+            raise AssertionError(f"drive {letter}: is mapped already: {os.readlink(link)}")
+        os.symlink(outer, link)
         self._aliases.append(letter.upper())
 
     def remove(self):
@@ -683,10 +709,12 @@ class Session:
         return layout
 
     def start_folder(self, length=None, payload=None, name="medium"):
-        """A folder on S: holding installer.exe and `payload` as sulrec.exe.
+        """A folder on S: holding `payload` as sulrec.exe and installer.exe,
+        copied in that order.
 
         length: the exact length of its Windows path (S:\\... without a
-        trailing backslash), from 4 up; None: S:\\medium.
+        trailing backslash), from 4 up; None: S:\\ and `name`, whose parts
+        "/" separates.
         """
         root = os.path.join(self.base, "start-drive")
         os.makedirs(root, exist_ok=True)
@@ -697,7 +725,7 @@ class Session:
             os.symlink(root, link)
             self._start_link = link
         if length is None:
-            parts = [name]
+            parts = name.split("/")
         else:
             parts = _path_parts(length - 3)
         linux_path = os.path.join(root, *parts)

@@ -30,6 +30,14 @@ COPY = TUTORIAL + "sulrec.exe"
 TUTORIAL_WINDOWS_PATH = "D:\\exe\\pemvat\\kandro_tutorial"
 SYSTEM_FOLDER = "C:\\windows\\system32"
 INTERPRETER = SYSTEM_FOLDER + "\\command.com"
+# The tutorial folder by a name of 90 characters: E: maps the folder that
+# holds D:'s as a sub-folder of 60 letters.
+AROUND_D = "q" * 60
+LONG_TUTORIAL_NAME = "E:\\" + AROUND_D + "\\exe\\pemvat\\kandro_tutorial"
+# A drive on a fresh file system of its own (tmpfs): two such give their
+# first folders and files the same inode numbers, which Wine takes for
+# their identities.
+OWN_FILE_SYSTEM = "a file system of its own"
 WS_MINIMIZE = 0x20000000
 RUN_SECONDS = 60
 
@@ -140,11 +148,16 @@ def as_root(*command):
                    capture_output=True, timeout=30)
 
 
+def mount_fresh_file_system(stack, folder, kib):
+    """Mounts a new file system of `kib` KiB on a folder, removed afterwards."""
+    as_root("mount", "-t", "tmpfs", "-o", f"size={kib}k,mode=0755", "tmpfs", folder)
+    stack.callback(as_root, "umount", folder)
+
+
 def map_small_drive(stack, layout, letter, kib):
     """Maps a drive letter to a file system of `kib` KiB, removed afterwards."""
     root = layout.map(letter, {})
-    as_root("mount", "-t", "tmpfs", "-o", f"size={kib}k,mode=0755", "tmpfs", root)
-    stack.callback(as_root, "umount", root)
+    mount_fresh_file_system(stack, root, kib)
     return root
 
 
@@ -425,6 +438,34 @@ class InstallationTest(unittest.TestCase):
              start="the tutorial folder", short_name=True,
              ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
              created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        # A name over 80 characters leaves the start folder blank; the folder
+        # itself is still the tutorial folder, and its payload the only one.
+        dict(name="started from the tutorial folder by a name of 90 characters",
+             drives={"D": {TUTORIAL + "lesson.txt": "the medium's own"}, "E": "around D's folder"},
+             start="the tutorial folder", current_folder=LONG_TUTORIAL_NAME,
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
+        # The interpreter would find a sulrec.exe along PATH: it runs only
+        # with the payload as a file where it runs.
+        dict(name="started from the tutorial folder, which holds a folder named sulrec.exe",
+             drives={"D": {TUTORIAL + "sulrec.exe/": None}},
+             start="the tutorial folder, without payload",
+             machine=["sulrec.exe in the Windows folder"], ran=[], created=MADE_FOLDERS[1:]),
+        # Wine gives two fresh file systems' first folders and files one
+        # identity (volume serial 0, the same inode numbers). The start
+        # folder is not the tutorial folder, nor its payload the stale copy.
+        dict(name="two file systems whose folders and payloads share their numbers",
+             drives={"D": (OWN_FILE_SYSTEM, {TUTORIAL: None})},
+             start="payload in a\\b\\medium on a file system of its own",
+             machine=["a stand-in as the stale copy", "identities that collide"],
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS, deleted=[COPY]),
+        dict(name="two file systems whose folders share their numbers, no stale copy",
+             drives={"D": (OWN_FILE_SYSTEM, {TUTORIAL: None})},
+             start="payload in a\\b\\medium on a file system of its own",
+             machine=["sulrec.exe in the Windows folder", "identities that collide"],
+             ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
+             created=MADE_FOLDERS[1:] + PAYLOAD_RECORDS),
         # Names that the ANSI code page cannot write: the payload comes from
         # the folder started in, never from one whose name looks the same.
         dict(name="a start folder named beyond the code page, beside its lookalike",
@@ -435,6 +476,13 @@ class InstallationTest(unittest.TestCase):
              drives={"D": {PROGRAM: None}}, start="payload in \u03a9mega",
              ran=[interpreter_in(TUTORIAL_WINDOWS_PATH), payload_in(TUTORIAL_WINDOWS_PATH)],
              created=MADE_FOLDERS + PAYLOAD_RECORDS),
+        # Wine makes up the short name whether or not a folder of that name
+        # stands beside: it would open the other folder. The start folder
+        # has no name then, and nothing is copied or run.
+        dict(name="a start folder whose short name opens another folder",
+             drives={"D": {PROGRAM: None}},
+             start="payload in \u03a9mega, a stand-in in the folder of its short name",
+             ran=[], created=MADE_FOLDERS),
         # Set, Windows' cmd.exe would look for sulrec.exe along PATH only; no
         # program that the installer starts may see it (checked for every row).
         dict(name="NoDefaultCurrentDirectoryInExePath in the environment",
@@ -466,7 +514,7 @@ class InstallationTest(unittest.TestCase):
         session = harness.clean_session(self, stack, world)
         world = session.world
         layout = self.drives_for(stack, session, row["drives"])
-        start = self.start_for(session, layout, row["start"])
+        start = self.start_for(stack, session, layout, row["start"])
         stack.enter_context(interpreter_replaced(
             world, None if "no command.com" in machine else "recording"))
         for thing in machine:
@@ -482,6 +530,9 @@ class InstallationTest(unittest.TestCase):
         if row.get("short_name"):
             self.assertNotEqual(run.current_folder().lower(), start.windows_path.lower(),
                                 f"{name}: started by a name other than the folder's own")
+        elif row.get("current_folder"):
+            self.assertEqual(run.current_folder(), row["current_folder"],
+                             f"{name}: started by the name asked for")
         main = run.main_window()
         choose_drive(run, type_drive(row["typed"]) if row.get("typed") else harness.PICK_D)
         shown, _ = watch_until_exit(run, main["hwnd"])
@@ -509,21 +560,30 @@ class InstallationTest(unittest.TestCase):
 
     def drives_for(self, stack, session, drives):
         """drives: a layout for session.drives(), where a letter may instead
-        say "small" (a drive too small for the copy) or "D's folder" (D:'s
-        folder under a second letter)."""
-        special = ("small", "D's folder")
+        say "small" (a drive too small for the copy), "D's folder" (D:'s
+        folder under a second letter), "around D's folder" (a folder that
+        holds D:'s as AROUND_D) or (OWN_FILE_SYSTEM, layout)."""
+        def special(contents):
+            return isinstance(contents, (str, tuple))
+
         layout = session.drives({letter: contents for letter, contents in drives.items()
-                                 if contents not in special})
+                                 if not special(contents)})
         for letter, contents in drives.items():
             if contents == "small":
                 # Room for the folders, not for the whole payload.
                 kib = max(16, len(payload_bytes()) // 2048)
                 harness.make_tree(map_small_drive(stack, layout, letter, kib), {PROGRAM: None})
+            elif isinstance(contents, tuple) and contents[0] == OWN_FILE_SYSTEM:
+                harness.make_tree(map_small_drive(stack, layout, letter, 4096), contents[1])
             elif contents == "D's folder":
                 layout.alias(letter, "D")
+            elif contents == "around D's folder":
+                layout.nest(letter, "D", AROUND_D)
+            elif special(contents):
+                raise ValueError(f"unknown drive {contents!r}")
         return layout
 
-    def start_for(self, session, layout, kind):
+    def start_for(self, stack, session, layout, kind):
         """The start folder that a row's label names; an unknown label fails."""
 
         def on_start_drive(name="medium", length=None, with_payload=True):
@@ -562,6 +622,22 @@ class InstallationTest(unittest.TestCase):
             shutil.copyfile(harness.stand_in(), os.path.join(lookalike.linux_path, "sulrec.exe"))
             return on_start_drive(name="Medi\u0101")
 
+        def beside_its_short_name():
+            start = on_start_drive(name="\u03a9mega")
+            short = session.world.short_name("S:", "\u03a9mega")
+            os.makedirs(os.path.join(session.start_drive_folder(), short))
+            shutil.copyfile(harness.stand_in(), os.path.join(session.start_drive_folder(), short,
+                                                             "sulrec.exe"))
+            if session.world.short_name("S:", "\u03a9mega") != short:
+                raise AssertionError("Wine gives the folder the other folder's name no more")
+            return start
+
+        def on_own_file_system():
+            root = session.start_drive_folder()
+            os.makedirs(root, exist_ok=True)
+            mount_fresh_file_system(stack, root, 4096)
+            return on_start_drive(name="a/b/medium")
+
         setups = {
             "payload": on_start_drive,
             "empty": lambda: on_start_drive(with_payload=False),
@@ -572,6 +648,8 @@ class InstallationTest(unittest.TestCase):
             "payload, program folder in ZZ": with_program_folder_in_zz,
             "payload in Medi\u0101, a stand-in in Media": beside_lookalike,
             "payload in \u03a9mega": lambda: on_start_drive(name="\u03a9mega"),
+            "payload in \u03a9mega, a stand-in in the folder of its short name": beside_its_short_name,
+            "payload in a\\b\\medium on a file system of its own": on_own_file_system,
             "the tutorial folder": lambda: tutorial_folder(with_payload=True),
             "the tutorial folder, without payload": lambda: tutorial_folder(with_payload=False),
         }
@@ -591,6 +669,18 @@ class InstallationTest(unittest.TestCase):
             stack.enter_context(placed(os.path.join(windows, "sulrec.exe")))
         elif thing == "a read-only stand-in as the stale copy":
             stack.enter_context(placed(os.path.join(layout.folder("D"), COPY), read_only=True))
+        elif thing == "a stand-in as the stale copy":
+            stack.enter_context(placed(os.path.join(layout.folder("D"), COPY)))
+        elif thing == "identities that collide":
+            # Placed last: what the row shows needs the numbers to agree.
+            tutorial = os.path.join(layout.folder("D"), TUTORIAL)
+            pairs = [(tutorial, start.linux_path)]
+            if os.path.exists(os.path.join(tutorial, "sulrec.exe")):
+                pairs.append((os.path.join(tutorial, "sulrec.exe"),
+                              os.path.join(start.linux_path, "sulrec.exe")))
+            for one, other in pairs:
+                if os.stat(one).st_ino != os.stat(other).st_ino:
+                    raise AssertionError(f"{one} and {other} have inode numbers of their own")
         elif thing not in ("no command.com", "unprivileged"):
             raise ValueError(f"unknown machine part {thing}")
 

@@ -5,6 +5,8 @@
 //   probe controls HWND              the child windows of one window
 //   probe hittest HWND CODE          a screen point where WM_NCHITTEST gives CODE
 //   probe icon NAME R G B            a standard icon drawn on a colour, as hex rows
+//   probe short-names FOLDER         each entry of a folder with the short name
+//                                    that Windows gives it
 // Window handles are decimal. Texts are read with the wide messages: Wine's
 // cross-process copy of the narrow combo box texts can cut them short.
 // A top-level window's "run" is the E2E_RUN of its process's environment: the
@@ -305,6 +307,27 @@ int put_icon(const char* name, int red, int green, int blue)
     return 0;
 }
 
+int put_short_names(const char* folder)
+{
+    char pattern[MAX_PATH];
+    if (std::snprintf(pattern, sizeof pattern, "%s\\*", folder) >= static_cast<int>(sizeof pattern)) return 2;
+    wchar_t wide_pattern[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, pattern, -1, wide_pattern, MAX_PATH)) return 1;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(wide_pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE) return 1;
+    do {
+        std::putchar('{');
+        put_key("name", true);
+        put_json_text(entry.cFileName);
+        put_key("short");
+        put_json_text(entry.cAlternateFileName);
+        std::printf("}\n");
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -319,7 +342,8 @@ int main(int argc, char** argv)
         return put_hit_point(parse_window(argv[2]), std::strtol(argv[3], nullptr, 10));
     if (argc >= 6 && std::strcmp(argv[1], "icon") == 0)
         return put_icon(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (argc >= 3 && std::strcmp(argv[1], "short-names") == 0) return put_short_names(argv[2]);
     std::fprintf(stderr, "usage: probe screen | windows | controls HWND | hittest HWND CODE | "
-                         "icon NAME R G B\n");
+                         "icon NAME R G B | short-names FOLDER\n");
     return 2;
 }

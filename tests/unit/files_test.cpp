@@ -74,28 +74,45 @@ std::string in_code_page(const std::wstring& text)
 
 // GetCurrentDirectoryA writes a letter that the ANSI code page lacks by "best
 // fit": "Medi\u0101" as "Media", which may be another folder. The name comes
-// whole where the code page writes it, and as the short name elsewhere.
+// whole where the code page writes it, and as the short name elsewhere, but
+// only where that name opens the very folder: Wine makes one up from the
+// long name, the same one when a real folder of that name stands beside.
 TEST_F(CurrentDirectoryName, NamesTheVeryFolderStartedIn)
 {
+    enum Named { whole, by_short_name, not_at_all };
     struct Row {
         const char* name;
         const wchar_t* folder;
-        bool as_short_name;
+        Named named;
+        bool beside_its_short_name;  // a real folder of that name stands beside
     };
     const Row rows[] = {
-        {"a name that the code page writes", L"M\u00e9nage d'\u00e9t\u00e9", false},
-        {"a letter that the code page lacks, beside its lookalike", L"Medi\u0101", true},
-        {"no letter that the code page has", L"\u03a9\u03bc\u03b5\u03b3\u03b1", true},
+        {"a name that the code page writes", L"M\u00e9nage d'\u00e9t\u00e9", whole, false},
+        {"a letter that the code page lacks, beside its lookalike", L"Medi\u0101", by_short_name, false},
+        {"no letter that the code page has", L"\u03a9\u03bc\u03b5\u03b3\u03b1", by_short_name, false},
+        {"a short name that opens another folder", L"\u03a9mega", not_at_all, true},
     };
     ASSERT_EQ(GetACP(), 1252u) << "the rows' names are chosen for Windows-1252";
     make_folder(path("Media"));
     for (const Row& row : rows) {
         const std::wstring folder = widened(root_) + L"\\" + row.folder;
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << row.name;
-        ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str())) << row.name;
         wchar_t short_name[MAX_PATH + 1];
         ASSERT_GT(GetShortPathNameW(folder.c_str(), short_name, MAX_PATH + 1), 0u) << row.name;
-        const std::string expected = in_code_page(row.as_short_name ? short_name : folder);
+        if (row.beside_its_short_name) {
+            // Wine takes the made-up name for the folder it is made from:
+            // the other folder comes first.
+            ASSERT_TRUE(RemoveDirectoryW(folder.c_str())) << row.name;
+            ASSERT_TRUE(CreateDirectoryW(short_name, nullptr)) << row.name;
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << row.name;
+            wchar_t short_again[MAX_PATH + 1];
+            ASSERT_GT(GetShortPathNameW(folder.c_str(), short_again, MAX_PATH + 1), 0u) << row.name;
+            ASSERT_TRUE(std::wstring(short_again) == short_name)
+                << row.name << ": the short name stays, and opens the other folder";
+        }
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str())) << row.name;
+        const std::string expected =
+            row.named == not_at_all ? "" : in_code_page(row.named == by_short_name ? short_name : folder);
         leave_marker();
         Text<80> directory;
 
@@ -103,7 +120,11 @@ TEST_F(CurrentDirectoryName, NamesTheVeryFolderStartedIn)
 
         EXPECT_EQ(std::string(directory.view()), field(expected)) << row.name;
         Recorded recorded = take_recorded();
-        EXPECT_EQ(recorded, untouched) << row.name << ": " << describe(recorded);
+        const Recorded expected_error =
+            row.named == not_at_all ? Recorded{toolkit::error::os_command, ERROR_NO_UNICODE_TRANSLATION}
+                                    : untouched;
+        EXPECT_EQ(recorded, expected_error) << row.name << ": " << describe(recorded);
+        if (row.named == not_at_all) continue;
         wchar_t long_name[MAX_PATH + 1];
         ASSERT_GT(GetLongPathNameW(widened(expected).c_str(), long_name, MAX_PATH + 1), 0u) << row.name;
         EXPECT_TRUE(std::wstring(long_name) == folder) << row.name << ": the name is the folder's own";
@@ -218,7 +239,7 @@ TEST_F(Listing, ReadingTheLastErrorLeavesTheOsCodeForItsOwnRead)
     EXPECT_EQ(toolkit::QueryLastError(3), 0) << "which its own read cleared";
 }
 
-// --- DirectoryExists and IsCurrentDirectory ------------------------------------
+// --- DirectoryExists and IsSameFile ---------------------------------------------
 
 class Folders : public InTempFolder {};
 
@@ -289,52 +310,63 @@ std::string unix_drive_name(const std::string& path)
     return name;
 }
 
-TEST_F(Folders, IsCurrentDirectoryKnowsTheFolderByAnyOfItsNames)
+TEST_F(Folders, IsSameFileKnowsAFileOrFolderByAnyOfItsNames)
 {
     const std::string here = path("the current folder");
     make_folder(here);
     make_folder(here + "\\below");
     make_folder(path("the current folder too"));
     write_file(path("a plain file"), "a file, not a folder");
+    ASSERT_TRUE(CopyFileA(path("a plain file").c_str(), path("its copy").c_str(), FALSE));
     ASSERT_TRUE(SetCurrentDirectoryA(here.c_str()));
     std::string upper = here;
     CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
     char short_name[MAX_PATH + 1];
     ASSERT_GT(GetShortPathNameA(here.c_str(), short_name, sizeof short_name), 0u);
     ASSERT_NE(std::string(short_name), here) << "the folder has a short name of its own";
+    char file_short_name[MAX_PATH + 1];
+    ASSERT_GT(GetShortPathNameA(path("a plain file").c_str(), file_short_name, sizeof file_short_name), 0u);
+    ASSERT_NE(std::string(file_short_name), path("a plain file")) << "the file has a short name of its own";
     const std::string on_z = unix_drive_name(here);
     ASSERT_EQ(on_z.rfind("Z:\\", 0), 0u) << on_z;
     struct Row {
         std::string name;
-        std::string text;
+        std::string one;
+        std::string other;
         bool expected;
     };
     const std::vector<Row> rows = {
-        {"the current folder", field(here), true},
-        {"in other case", field(upper), true},
-        {"by its short name", field(short_name), true},
-        {"under another drive letter", field(on_z, 300), true},
-        {"with a trailing backslash", field(here + "\\"), true},
-        {"with blanks around", field("  " + here + "  "), true},
-        {"relative: \".\"", field("."), true},
-        {"relative: below\\..", field("below\\.."), true},
-        {"the parent", field(root_), false},
-        {"a folder below", field(here + "\\below"), false},
-        {"a prefix of the name", field(path("the current folde")), false},
-        {"a longer name", field(path("the current folder too")), false},
-        {"a missing folder", field(path("the current folder gone")), false},
-        {"a file", field(path("a plain file")), false},
-        {"blank", field(""), false},
+        {"the current folder", field("."), field(here), true},
+        {"in other case", field("."), field(upper), true},
+        {"by its short name", field("."), field(short_name), true},
+        {"under another drive letter", field("."), field(on_z, 300), true},
+        {"with a trailing backslash", field(here + "\\"), field("."), true},
+        {"with blanks around", field("  " + here + "  "), field("."), true},
+        {"relative: below\\..", field("below\\.."), field(here), true},
+        {"the parent", field("."), field(root_), false},
+        {"a folder below", field("."), field(here + "\\below"), false},
+        {"a prefix of the name", field("."), field(path("the current folde")), false},
+        {"a longer name", field("."), field(path("the current folder too")), false},
+        {"a missing folder", field("."), field(path("the current folder gone")), false},
+        {"blank", field("."), field(""), false},
+        {"both blank", field(""), field(""), false},
+        {"a file, relative", field("..\\a plain file"), field(path("a plain file")), true},
+        {"a file by its short name", field(file_short_name), field(path("a plain file")), true},
+        {"a file under another drive letter", field(unix_drive_name(path("a plain file")), 300),
+         field(path("a plain file")), true},
+        {"a file and its copy", field(path("a plain file")), field(path("its copy")), false},
+        {"a file and a folder", field(path("a plain file")), field("."), false},
+        {"a missing file twice", field(path("no such file")), field(path("no such file")), false},
     };
     for (const Row& row : rows) {
         leave_marker();
-        EXPECT_EQ(toolkit::IsCurrentDirectory(view(row.text)), row.expected) << row.name;
+        EXPECT_EQ(toolkit::IsSameFile(view(row.one), view(row.other)), row.expected) << row.name;
         Recorded recorded = take_recorded();
         EXPECT_EQ(recorded, untouched) << row.name << ": records nothing, " << describe(recorded);
     }
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
-    EXPECT_TRUE(toolkit::IsCurrentDirectory(view(field("c:\\")))) << "a root";
-    EXPECT_FALSE(toolkit::IsCurrentDirectory(view(field("C:\\windows")))) << "a folder below the root";
+    EXPECT_TRUE(toolkit::IsSameFile(view(field(".")), view(field("c:\\")))) << "a root";
+    EXPECT_FALSE(toolkit::IsSameFile(view(field(".")), view(field("C:\\windows")))) << "a folder below the root";
 }
 
 // --- ChangeDirectory and MakeDirectory ------------------------------------------
