@@ -80,13 +80,15 @@ bool program_of(const OsText& command, ProgramPath& path, const char*& program)
 constexpr wchar_t no_current_folder_search[] = L"NoDefaultCurrentDirectoryInExePath";
 
 // Whether an entry of an environment block ("NAME=value") sets `name`, in
-// any letter case, as Windows reads names. A name may begin with "=", as the
+// any letter case, as Windows reads names: character by character through
+// the system's upper-case table. A linguistic comparison would skip
+// characters it deems ignorable (a soft hyphen, a zero-width joiner) and
+// take another variable for this one. A name may begin with "=", as the
 // hidden "=C:" ones do.
 bool sets(const wchar_t* entry, const wchar_t* name)
 {
     const wchar_t* equals = std::wcschr(entry + (*entry == L'=' ? 1 : 0), L'=');
-    return equals && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, entry,
-                                    static_cast<int>(equals - entry), name, -1) == CSTR_EQUAL;
+    return equals && CompareStringOrdinal(entry, static_cast<int>(equals - entry), name, -1, TRUE) == CSTR_EQUAL;
 }
 
 // The installer's own environment without `name`, as a block of wide

@@ -1,6 +1,7 @@
 // The process's start and its stop. The program starts here, in place of the
 // C run-time's start-up, and ends in Stop: in between runs its main routine.
-// Linked into the program alone: a test program has GoogleTest's start-up.
+// Linked into the program alone: a test program has the C run-time's
+// start-up, and GoogleTest supplies its main.
 #include <windows.h>
 
 #include "toolkit.h"

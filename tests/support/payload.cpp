@@ -9,7 +9,8 @@
 // exists: a test releases it when it has seen what it looks for.
 // PAYLOAD_SLEEP_SECONDS=N makes it wait N seconds before the report (the
 // benchmark's steady load).
-// With E2E_STARTED_LOG set, its start is noted there too (started_log.h).
+// With E2E_STARTED_LOG set, its start is noted there too, and with
+// E2E_STARTED_ENVIRONMENT set, its whole environment (started_log.h).
 // PAYLOAD_OUTLIVE=N makes it start a detached copy of itself that sleeps N
 // seconds and writes the records, and end at once: a payload that outlives
 // the command interpreter and keeps its program file in use.

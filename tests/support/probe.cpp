@@ -120,7 +120,7 @@ void run_of(DWORD pid, char (&run)[128])
     run[0] = '\0';
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
     if (!process) return;
-    static wchar_t environment[most_environment / sizeof(wchar_t) + 1];
+    static wchar_t environment[most_environment / sizeof(wchar_t) + 2];
     PROCESS_BASIC_INFORMATION basic{};
     PVOID parameters = nullptr;
     PVOID block = nullptr;
@@ -139,7 +139,10 @@ void run_of(DWORD pid, char (&run)[128])
                           &got);
     CloseHandle(process);
     if (!read) return;
+    // Two NULs end the block even where the read stops inside an entry: the
+    // walk below never reaches what an earlier process left in the buffer.
     environment[got / sizeof(wchar_t)] = L'\0';
+    environment[got / sizeof(wchar_t) + 1] = L'\0';
     for (const wchar_t* entry = environment; *entry; entry += std::wcslen(entry) + 1) {
         if (std::wcsncmp(entry, L"E2E_RUN=", 8) == 0) {
             WideCharToMultiByte(CP_UTF8, 0, entry + 8, -1, run, sizeof run, nullptr, nullptr);

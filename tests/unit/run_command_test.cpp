@@ -2,11 +2,15 @@
 // and the test payload (TEST_PAYLOAD), beside a window of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <list>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,6 +45,41 @@ std::string built_program(const char* variable)
     }
     return path;
 }
+
+// The value of a variable of the test's own environment; none when it has
+// none (an empty value is one).
+std::optional<std::wstring> own_variable(const wchar_t* name)
+{
+    SetLastError(ERROR_SUCCESS);
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::wstring();
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+// Sets a variable of the test's own environment for as long as it lives,
+// then puts back the value it had before, or removes it again.
+class VariableSetting {
+public:
+    VariableSetting(const wchar_t* name, const wchar_t* value) : name_(name), earlier_(own_variable(name))
+    {
+        set_ = SetEnvironmentVariableW(name, value) != FALSE;
+    }
+    ~VariableSetting() { SetEnvironmentVariableW(name_.c_str(), earlier_ ? earlier_->c_str() : nullptr); }
+    VariableSetting(const VariableSetting&) = delete;
+    VariableSetting& operator=(const VariableSetting&) = delete;
+
+    bool set() const { return set_; }
+
+private:
+    std::wstring name_;
+    std::optional<std::wstring> earlier_;
+    bool set_ = false;
+};
 
 // What the test's own window saw while RunCommand ran and after.
 struct WindowLog {
@@ -134,6 +173,7 @@ protected:
         SetEnvironmentVariableA("PAYLOAD_WAIT_FOR", path("release").c_str());
         SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
         SetEnvironmentVariableA("E2E_STARTED_LOG", path("started.log").c_str());
+        SetEnvironmentVariableA("E2E_STARTED_ENVIRONMENT", path("started-environment").c_str());
     }
 
     void TearDown() override
@@ -144,6 +184,7 @@ protected:
         SetEnvironmentVariableA("PAYLOAD_WAIT_FOR", nullptr);
         SetEnvironmentVariableA("PAYLOAD_OUTLIVE", nullptr);
         SetEnvironmentVariableA("E2E_STARTED_LOG", nullptr);
+        SetEnvironmentVariableA("E2E_STARTED_ENVIRONMENT", nullptr);
         InTempFolder::TearDown();
     }
 
@@ -156,6 +197,7 @@ protected:
         DeleteFileA(path("drumfelt\\payload-was-here.txt").c_str());
         DeleteFileA(path("release").c_str());
         DeleteFileA(path("started.log").c_str());
+        DeleteFileA(path("started-environment").c_str());
     }
 
     bool report_written() const { return is_file(path("payload-report.txt")); }
@@ -176,18 +218,56 @@ protected:
     }
 
     // What each program that started saw of NoDefaultCurrentDirectoryInExePath
-    // ("-": nothing), the fourth item of its line.
+    // ("-": nothing), the fourth item of its line; "<no such item>" when its
+    // line has fewer.
     std::vector<std::string> variable_seen() const
     {
         std::vector<std::string> seen;
         const std::string log = is_file(path("started.log")) ? read_file(path("started.log")) : "";
         for (std::size_t at = 0; at < log.size();) {
             const std::size_t end = log.find('\n', at);
-            std::size_t field = at;
-            for (int i = 0; i < 3; ++i) field = log.find('|', field) + 1;
-            seen.push_back(log.substr(field, log.find('|', field) - field));
+            const std::string line = log.substr(at, end - at);
+            std::size_t field = 0;
+            for (int i = 0; i < 3 && field != std::string::npos; ++i) {
+                const std::size_t bar = line.find('|', field);
+                field = bar == std::string::npos ? bar : bar + 1;
+            }
+            seen.push_back(field == std::string::npos ? "<no such item>"
+                                                      : line.substr(field, line.find('|', field) - field));
             at = end == std::string::npos ? log.size() : end + 1;
         }
+        return seen;
+    }
+
+    // The environment of each program that started, entry by entry, exactly
+    // as started_log.h wrote its block.
+    std::vector<std::vector<std::wstring>> environments_seen() const
+    {
+        std::vector<std::vector<std::wstring>> seen;
+        HANDLE file = CreateFileA(path("started-environment").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return seen;
+        LARGE_INTEGER size{};
+        GetFileSizeEx(file, &size);
+        std::wstring blocks(static_cast<std::size_t>(size.QuadPart) / sizeof(wchar_t), L'\0');
+        DWORD got = 0;
+        ReadFile(file, blocks.data(), static_cast<DWORD>(blocks.size() * sizeof(wchar_t)), &got, nullptr);
+        CloseHandle(file);
+        blocks.resize(got / sizeof(wchar_t));
+        // Each block is its entries, each ended by a NUL, and one NUL more.
+        std::vector<std::wstring> entries;
+        for (std::size_t at = 0; at < blocks.size();) {
+            std::size_t end = blocks.find(L'\0', at);
+            if (end == std::wstring::npos) end = blocks.size();
+            if (end == at) {
+                seen.push_back(entries);
+                entries.clear();
+            } else {
+                entries.push_back(blocks.substr(at, end - at));
+            }
+            at = end + 1;
+        }
+        if (!entries.empty()) seen.push_back(entries);  // a block cut short shows as one
         return seen;
     }
 };
@@ -386,39 +466,77 @@ TEST_F(RunCommandTest, TheInterpreterIsTheSystemFoldersOwn)
     }
 }
 
+// Whether an entry of an environment block sets NoDefaultCurrentDirectoryInExePath,
+// in any letter case.
+bool sets_no_current_folder_search(const std::wstring& entry)
+{
+    constexpr std::wstring_view name = L"NoDefaultCurrentDirectoryInExePath";
+    if (entry.size() <= name.size() || entry[name.size()] != L'=') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (entry[i] != name[i] && entry[i] != (name[i] ^ 0x20)) return false;
+    }
+    return true;
+}
+
 // Set, NoDefaultCurrentDirectoryInExePath makes Windows' cmd.exe look for
 // sulrec.exe along PATH only, never in the tutorial folder. Everything else
-// of the environment reaches the program (the started log's own variable
-// among it).
+// of the environment reaches the program exactly, the names that Windows
+// reads as other variables among it, however alike they look.
 TEST_F(RunCommandTest, TheProgramGetsTheEnvironmentWithoutNoDefaultCurrentDirectoryInExePath)
 {
+    struct Setting {
+        const wchar_t* variable;
+        const wchar_t* value;
+        bool reaches;  // the started program gets it, name and value exactly
+    };
     struct Row {
         const char* name;
-        const char* variable;
-        const char* value;
+        std::vector<Setting> settings;
     };
-    const Row rows[] = {
-        {"set", "NoDefaultCurrentDirectoryInExePath", "1"},
-        {"set in other letter case", "nodefaultcurrentdirectoryinexepath", "1"},
-        {"set to nothing", "NoDefaultCurrentDirectoryInExePath", ""},
+    const wchar_t* const real = L"NoDefaultCurrentDirectoryInExePath";
+    const wchar_t* const soft_hyphen = L"NoDefaultCur\u00ADrentDirectoryInExePath";
+    const wchar_t* const zero_width_joiner = L"NoDefaultCurrent\u200DDirectoryInExePath";
+    const std::vector<Row> rows = {
+        {"set", {{real, L"1", false}}},
+        {"set in other letter case", {{L"nodefaultcurrentdirectoryinexepath", L"1", false}}},
+        {"set to nothing", {{real, L"", false}}},
+        {"a soft hyphen inside the name", {{soft_hyphen, L"1", true}}},
+        {"a zero-width joiner inside the name", {{zero_width_joiner, L"1", true}}},
+        {"a longer name", {{L"NoDefaultCurrentDirectoryInExePathX", L"1", true}}},
+        {"another variable", {{L"RunCommandTestControl", L"caf\u00E9 \u03A9\u200D", true}}},
+        {"set, beside a lookalike", {{real, L"1", false}, {soft_hyphen, L"2", true}}},
     };
     for (const Row& row : rows) {
         forget_payload_records();
         release();
-        ASSERT_TRUE(SetEnvironmentVariableA(row.variable, row.value)) << row.name;
-        ASSERT_TRUE(GetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr, 0) > 0 ||
-                    GetLastError() != ERROR_ENVVAR_NOT_FOUND)
-            << row.name << ": the test's own environment holds it";
+        std::list<VariableSetting> settings;
+        bool real_one_set = false;
+        for (const Setting& setting : row.settings) {
+            ASSERT_TRUE(settings.emplace_back(setting.variable, setting.value).set()) << row.name;
+            ASSERT_EQ(own_variable(setting.variable), std::wstring(setting.value)) << row.name;
+            real_one_set = real_one_set || !setting.reaches;
+        }
+        // Only the very variable counts as it, in the test's own environment too.
+        ASSERT_EQ(own_variable(real).has_value(), real_one_set) << row.name;
         leave_marker();
 
         toolkit::RunCommand(view(field("command.com /c sulrec.exe", 25)), 3);
 
         const Recorded recorded = take_recorded();
-        SetEnvironmentVariableA(row.variable, nullptr);
         EXPECT_EQ(recorded, untouched) << row.name << ": " << describe(recorded);
         EXPECT_TRUE(report_written()) << row.name << ": the payload ran and ended";
         EXPECT_EQ(variable_seen(), std::vector<std::string>{"-"})
             << row.name << ": what the payload saw of the variable";
+        const std::vector<std::vector<std::wstring>> environments = environments_seen();
+        ASSERT_EQ(environments.size(), 1u) << row.name << ": the payload's environment, noted once";
+        const std::vector<std::wstring>& got = environments[0];
+        for (const Setting& setting : row.settings) {
+            if (!setting.reaches) continue;
+            const std::wstring entry = std::wstring(setting.variable) + L"=" + setting.value;
+            EXPECT_EQ(std::count(got.begin(), got.end(), entry), 1) << row.name << ": " << entry;
+        }
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), sets_no_current_folder_search), 0)
+            << row.name << ": NoDefaultCurrentDirectoryInExePath reached the payload";
     }
 }
 
