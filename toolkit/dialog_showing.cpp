@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "error_state.h"
 #include "main_window.h"
+#include "quit_ignored.h"
 #include "screen.h"
 
 namespace toolkit {
@@ -164,6 +165,7 @@ void ShowDialog(Int x, Int y, Int first_focus, Int mode)
     }
     if (mode != dialog_mode::modal) return;
     const ModalShow show{dialog->window.get(), x, y, first_focus};
+    const QuitIgnored until_the_user_ends_it;
     DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog->id), main_window_handle(),
                     modal_dialog_proc, reinterpret_cast<LPARAM>(&show));
     shown = nullptr;

@@ -6,6 +6,7 @@
 #include "error_state.h"
 #include "main_window.h"
 #include "os_text.h"
+#include "quit_ignored.h"
 
 namespace toolkit {
 namespace {
@@ -35,6 +36,7 @@ void ShowMessageBox(Int /*buttons*/, Int icon, Int /*default_button*/, TextView 
     // An empty caption, never a missing one: Windows would show "Error".
     const OsText caption(title);
     HWND owner = shown_dialog_handle() ? shown_dialog_handle() : main_window_handle();
+    const QuitIgnored until_the_user_ends_it;
     answer = MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | icon_style(icon));
     if (answer == 0) {
         record_os_failure();

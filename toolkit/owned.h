@@ -101,6 +101,12 @@ struct EnvironmentKind {
     static void close(Handle h) { FreeEnvironmentStringsW(h); }
 };
 
+struct HookKind {
+    using Handle = HHOOK;
+    static Handle invalid() { return nullptr; }
+    static void close(Handle h) { UnhookWindowsHookEx(h); }
+};
+
 using OwnedHandle = Owned<KernelHandleKind>;
 using OwnedFile = Owned<FileHandleKind>;
 using OwnedFind = Owned<FindHandleKind>;
@@ -110,6 +116,7 @@ using OwnedMemoryDc = Owned<MemoryDcKind>;
 using OwnedScreenDc = Owned<ScreenDcKind>;
 using OwnedHeapBlock = Owned<HeapBlockKind>;
 using OwnedEnvironment = Owned<EnvironmentKind>;
+using OwnedHook = Owned<HookKind>;
 
 inline OwnedScreenDc screen_dc() { return OwnedScreenDc(GetDC(nullptr)); }
 

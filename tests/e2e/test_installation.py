@@ -226,6 +226,16 @@ def off_tint(world, points):
             if any(abs(a - b) > 2 for a, b in zip(c, harness.TINT))]
 
 
+def minimised(run):
+    shown = run.find_window(harness.MAIN_TITLE)
+    return shown is not None and bool(shown["style"] & WS_MINIMIZE)
+
+
+def menu_open(run):
+    """Whether a menu of the run's shows (a pop-up menu is a window of its own)."""
+    return any(w["class"] == "#32768" for w in run.own_windows())
+
+
 def payload_in(folder):
     """What the started log shows of a payload copied to `folder` and run there."""
     return ("payload", folder + "\\sulrec.exe", folder)
@@ -723,14 +733,10 @@ class InstallationTest(unittest.TestCase):
         still_running("uncovered")
 
         # Minimised and restored, as from a task bar.
-        def minimised():
-            shown = run.find_window(harness.MAIN_TITLE)
-            return shown is not None and bool(shown["style"] & WS_MINIMIZE)
-
         self.window_action(world, main, "minimise")
-        run.wait_for(minimised, "the main window minimised")
+        run.wait_for(lambda: minimised(run), "the main window minimised")
         self.window_action(world, main, "restore")
-        run.wait_for(lambda: not minimised(), "the main window restored")
+        run.wait_for(lambda: not minimised(run), "the main window restored")
         run.wait_for(lambda: not off_tint(world, points), "the restored window repainted")
         still_running("restored")
 
@@ -815,6 +821,101 @@ class InstallationTest(unittest.TestCase):
         self.assertEqual(session.started(), [payload_in(TUTORIAL_WINDOWS_PATH)],
                          f"{name}: the payload ran")
         self.assertIsNotNone(tutorial_report(layout), f"{name}: the payload ended before the run")
+
+    # --- a quit posted by another program
+
+    # name, when, what is posted ("post-thread-quit" to the thread of the
+    # window named, "post-quit" to the window), and to which window ("main",
+    # or "shown": the dialog or the box). Windows' modal loops end at once on
+    # a WM_QUIT; the installer's dialog and box stay until the user ends
+    # them, and the wait for the payload goes on. A thread takes what is
+    # posted to it before the user's keys and before any repaint, so what the
+    # next key or repaint shows comes after the quit was taken.
+    QUITS = [
+        ("to the thread while the drive dialog is up", "dialog", "post-thread-quit", "main"),
+        ("to the main window while the drive dialog is up", "dialog", "post-quit", "main"),
+        ("to the drive dialog", "dialog", "post-quit", "shown"),
+        ("to the thread while the message box is up", "box", "post-thread-quit", "main"),
+        ("to the main window while the message box is up", "box", "post-quit", "main"),
+        ("to the message box", "box", "post-quit", "shown"),
+        ("to the thread while the payload runs", "payload", "post-thread-quit", "main"),
+        ("to the main window while the payload runs", "payload", "post-quit", "main"),
+    ]
+
+    def test_quit_posted_by_another_program(self):
+        for name, moment, action, target in self.QUITS:
+            with self.subTest(case=name), contextlib.ExitStack() as stack:
+                self.check_quit(stack, name, moment, action, target)
+
+    def check_quit(self, stack, name, moment, action, target):
+        session = harness.clean_session(self, stack)
+        # With Kandro on C: too, a dialog ended before the user's answer
+        # would leave C:, the first drive, chosen.
+        drives = {"dialog": {"C": {PROGRAM: None}, "D": {PROGRAM: None}},
+                  "box": {"D": {"exe/": None}},
+                  "payload": {"D": {PROGRAM: None}}}[moment]
+        layout = session.drives(drives)
+        start = session.start_folder(payload=harness.payload())
+        before = harness.snapshot_all(session, layout)
+        held = session.release_payload_settings() if moment == "payload" else {}
+        run = session.start_installer(start, env=held)
+        world = session.world
+        main = run.main_window()
+
+        def post_quit(shown):
+            self.window_action(world, shown if target == "shown" else main, action)
+
+        def still_there(window):
+            self.assertIsNotNone(run.find_window(window["text"], owner=window["owner"] or None),
+                                 f"{name}: the window {window['text']!r} is still there")
+
+        dialog = harness.dialog(run)
+        if moment == "dialog":
+            harness.perform(run, dialog, [("keys", "Down"), ("text", "D:")])
+            post_quit(dialog)
+            harness.perform(run, dialog,
+                            [("keys", "Up"), ("text", "C:"), ("keys", "Down"), ("text", "D:")])
+            still_there(dialog)
+            run.keys(dialog, "Return")
+        else:
+            harness.perform(run, dialog, harness.PICK_D)
+        if moment == "box":
+            box = harness.message_box(run)
+            post_quit(box)
+            # The user opens the box's window menu and leaves it again: the
+            # first Esc closes the menu, the second leaves the menu mode.
+            run.keys(box, "alt+space")
+            run.wait_for(lambda: menu_open(run), "the box's window menu to open")
+            still_there(box)
+            run.keys(box, "Escape", "Escape")
+            run.wait_for(lambda: not menu_open(run), "the box's window menu to close")
+            run.keys(box, "Return")
+            self.assertEqual(run.wait_exit(), 0, f"{name}: exit code")
+            after = harness.snapshot_all(session, layout)
+            self.assertEqual(harness.snapshot_changes(before, after), [], f"{name}: nothing made")
+            return
+        if moment == "payload":
+            started = os.path.join(layout.folder("D"), TUTORIAL, "payload-started.txt")
+            run.wait_for(lambda: os.path.isfile(started), "the payload to start")
+            points = grid(harness.drawing_area(main, *harness.status_bars(run, main)[:1]))
+            post_quit(main)
+            # Restored, the window must repaint, which it does only after
+            # the quit was taken.
+            self.window_action(world, main, "minimise")
+            run.wait_for(lambda: minimised(run), "the main window minimised")
+            self.window_action(world, main, "restore")
+            run.wait_for(lambda: not minimised(run), "the main window restored")
+            run.wait_for(lambda: not off_tint(world, points), "the restored window repainted")
+            still_there(main)
+            self.assertIsNone(tutorial_report(layout), f"{name}: the payload still runs")
+            session.release()
+        self.assertEqual(harness.outcome(run), ("ended", 0), f"{name}: the run to its end")
+        self.assertEqual(session.started(), [payload_in(TUTORIAL_WINDOWS_PATH)],
+                         f"{name}: the payload ran on D:")
+        self.assertIsNotNone(tutorial_report(layout), f"{name}: the payload ended before the run")
+        after = harness.snapshot_all(session, layout)
+        self.assertEqual(harness.snapshot_changes(before, after, MADE_FOLDERS + PAYLOAD_RECORDS), [],
+                         f"{name}: the tutorial on D: alone")
 
     def window_action(self, world, window, action):
         program = harness.built_program("E2E_WINDOW_ACTION")

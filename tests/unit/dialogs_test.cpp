@@ -603,6 +603,58 @@ TEST_F(Dialogs, ModalDialogEndsByEveryWayAndTheChoiceIsRead)
     }
 }
 
+struct QuitRow {
+    const char* name;
+    gui::QuitTo to;
+};
+
+const QuitRow quit_rows[] = {
+    {"posted to the thread", gui::QuitTo::thread},
+    {"posted to the main window", gui::QuitTo::main_window},
+    {"posted to the dialog", gui::QuitTo::shown_window},
+};
+
+TEST_F(Dialogs, ModalDialogOutlastsAQuitFromAnotherProgram)
+{
+    const DWORD thread = GetCurrentThreadId();
+    for (const QuitRow& row : quit_rows) {
+        unload_all();
+        toolkit::LoadDialog(drive_dialog);
+        put_drives(3, 1);
+        HWND loaded = loaded_window();
+        const gui::PostedMarks marks;
+        std::string step_failure;
+        const std::string failure = gui::drive_modal(
+            [&] { toolkit::ShowDialog(-1, -1, 0, 1); },
+            [&](HWND dialog) {
+                if (!test_support::wait_until([&] { return gui::focused_field(thread, dialog) == drive_field; })) {
+                    step_failure = "field 1015 never had the focus";
+                    return;
+                }
+                for (const Step& step : {key(VK_DOWN), shows("D:")}) {
+                    if (step_failure.empty()) step_failure = perform(dialog, step);
+                }
+                if (step_failure.empty()) {
+                    step_failure = gui::post_quit(row.to, thread, toolkit::main_window_handle(), dialog, marks);
+                }
+                if (step_failure.empty()) gui::press(VK_RETURN);
+            },
+            loaded);
+        EXPECT_FALSE(gui::quit_left()) << "row: " << row.name;
+        EXPECT_EQ(failure, "") << "row: " << row.name;
+        EXPECT_EQ(step_failure, "") << "row: " << row.name;
+        EXPECT_EQ(toolkit::last_dialog_command(), IDOK) << "row: " << row.name;
+        EXPECT_TRUE(IsWindowEnabled(toolkit::main_window_handle())) << "row: " << row.name;
+
+        clear_errors();
+        Int option = -1;
+        Text<2> drive;
+        toolkit::GetMenuFieldChoice(drive_field, option, drive);
+        EXPECT_EQ(last_error(), 0) << "row: " << row.name;
+        EXPECT_EQ(std::string(drive.view()), "D:") << "row: " << row.name << ": the user's choice";
+    }
+}
+
 TEST_F(Dialogs, ModalDialogCarriesEveryFieldOverAndBack)
 {
     const DWORD thread = GetCurrentThreadId();

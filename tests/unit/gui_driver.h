@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,74 @@ inline POINT centre_of(HWND window)
     RECT rect{};
     GetWindowRect(window, &rect);
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// A hidden window of the calling thread that counts what is posted to it.
+// A thread takes its posted messages in the order they came, so once a mark
+// posted after some message is counted, that message has been taken.
+class PostedMarks {
+public:
+    PostedMarks()
+    {
+        WNDCLASSA window_class{};
+        window_class.lpfnWndProc = proc;
+        window_class.lpszClassName = "TestPostedMarks";
+        RegisterClassA(&window_class);  // fails harmlessly from the second on
+        window_ = CreateWindowExA(0, window_class.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&count_));
+    }
+    PostedMarks(const PostedMarks&) = delete;
+    PostedMarks& operator=(const PostedMarks&) = delete;
+    ~PostedMarks() { DestroyWindow(window_); }
+
+    void post() const { PostMessageA(window_, WM_APP, 0, 0); }
+    int count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        auto* count = reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == WM_APP && count) {
+            ++*count;
+            return 0;
+        }
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+
+    HWND window_ = nullptr;
+    std::atomic<int> count_{0};
+};
+
+// Where another program may post a WM_QUIT.
+enum class QuitTo { thread, main_window, shown_window };
+
+// Posts a WM_QUIT as another program would, to the thread that shows
+// `shown`, then waits until that thread has taken it. The result names what
+// went wrong (the window ended on it), or is empty.
+inline std::string post_quit(QuitTo to, DWORD thread, HWND main_window, HWND shown,
+                             const PostedMarks& marks)
+{
+    const int before = marks.count();
+    switch (to) {
+    case QuitTo::thread: PostThreadMessageA(thread, WM_QUIT, 0, 0); break;
+    case QuitTo::main_window: PostMessageA(main_window, WM_QUIT, 0, 0); break;
+    case QuitTo::shown_window: PostMessageA(shown, WM_QUIT, 0, 0); break;
+    }
+    marks.post();
+    const auto gone = [&] { return !IsWindow(shown) || !IsWindowVisible(shown); };
+    if (!test_support::wait_until([&] { return marks.count() > before || gone(); })) {
+        return "the thread never took the quit";
+    }
+    return gone() ? "the window ended on the quit" : "";
+}
+
+// Takes a WM_QUIT left in the calling thread's queue, so that it ends
+// nothing after; true when there was one.
+inline bool quit_left()
+{
+    MSG message;
+    return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
 }
 
 // Runs `user` on a second thread once a dialog-class window shows, while the

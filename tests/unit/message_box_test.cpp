@@ -144,4 +144,37 @@ TEST(ShowMessageBox, OkIsTheDefaultWhateverTheDefaultButtonSays)
     }
 }
 
+struct QuitRow {
+    const char* name;
+    gui::QuitTo to;
+};
+
+const QuitRow quit_rows[] = {
+    {"posted to the thread", gui::QuitTo::thread},
+    {"posted to the main window", gui::QuitTo::main_window},
+    {"posted to the box", gui::QuitTo::shown_window},
+};
+
+TEST(ShowMessageBox, OutlastsAQuitFromAnotherProgram)
+{
+    const DWORD thread = GetCurrentThreadId();
+    for (const QuitRow& row : quit_rows) {
+        const gui::PostedMarks marks;
+        std::string step_failure;
+        const std::string failure = gui::drive_modal(
+            [&] {
+                toolkit::ShowMessageBox(0, 3, 0, Text<20>{"Install Kandro first"}, Text<1>{" "});
+            },
+            [&](HWND box) {
+                step_failure = gui::post_quit(row.to, thread, toolkit::main_window_handle(), box, marks);
+                if (step_failure.empty()) gui::press(VK_RETURN);
+            });
+        EXPECT_FALSE(gui::quit_left()) << "row: " << row.name;
+        EXPECT_EQ(failure, "") << "row: " << row.name;
+        EXPECT_EQ(step_failure, "") << "row: " << row.name;
+        EXPECT_EQ(toolkit::last_message_box_answer(), IDOK) << "row: " << row.name;
+        EXPECT_TRUE(IsWindowEnabled(toolkit::main_window_handle())) << "row: " << row.name;
+    }
+}
+
 }  // namespace
