@@ -603,21 +603,10 @@ TEST_F(Dialogs, ModalDialogEndsByEveryWayAndTheChoiceIsRead)
     }
 }
 
-struct QuitRow {
-    const char* name;
-    gui::QuitTo to;
-};
-
-const QuitRow quit_rows[] = {
-    {"posted to the thread", gui::QuitTo::thread},
-    {"posted to the main window", gui::QuitTo::main_window},
-    {"posted to the dialog", gui::QuitTo::shown_window},
-};
-
 TEST_F(Dialogs, ModalDialogOutlastsAQuitFromAnotherProgram)
 {
     const DWORD thread = GetCurrentThreadId();
-    for (const QuitRow& row : quit_rows) {
+    for (const gui::QuitRow& row : gui::quit_rows) {
         unload_all();
         toolkit::LoadDialog(drive_dialog);
         put_drives(3, 1);

@@ -150,6 +150,18 @@ private:
 // Where another program may post a WM_QUIT.
 enum class QuitTo { thread, main_window, shown_window };
 
+// The tests' rows, one for each of those places.
+struct QuitRow {
+    const char* name;
+    QuitTo to;
+};
+
+inline constexpr QuitRow quit_rows[] = {
+    {"posted to the thread", QuitTo::thread},
+    {"posted to the main window", QuitTo::main_window},
+    {"posted to the dialog or box itself", QuitTo::shown_window},
+};
+
 // Posts a WM_QUIT as another program would, to the thread that shows
 // `shown`, then waits until that thread has taken it. The result names what
 // went wrong (the window ended on it), or is empty.

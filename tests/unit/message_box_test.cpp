@@ -144,21 +144,10 @@ TEST(ShowMessageBox, OkIsTheDefaultWhateverTheDefaultButtonSays)
     }
 }
 
-struct QuitRow {
-    const char* name;
-    gui::QuitTo to;
-};
-
-const QuitRow quit_rows[] = {
-    {"posted to the thread", gui::QuitTo::thread},
-    {"posted to the main window", gui::QuitTo::main_window},
-    {"posted to the box", gui::QuitTo::shown_window},
-};
-
 TEST(ShowMessageBox, OutlastsAQuitFromAnotherProgram)
 {
     const DWORD thread = GetCurrentThreadId();
-    for (const QuitRow& row : quit_rows) {
+    for (const gui::QuitRow& row : gui::quit_rows) {
         const gui::PostedMarks marks;
         std::string step_failure;
         const std::string failure = gui::drive_modal(
