@@ -118,6 +118,15 @@ void put_drives(Int count, Int select)
     toolkit::PutMenuFieldOptions(drive_field, drive_table(), count, select);
 }
 
+// Dialog 101 loaded with the drives C:, D: and E:, C: selected; its window.
+HWND load_drive_dialog()
+{
+    unload_all();
+    toolkit::LoadDialog(drive_dialog);
+    put_drives(3, 1);
+    return loaded_window();
+}
+
 void get_drive_choice()
 {
     Int option = -7;
@@ -434,10 +443,7 @@ TEST_F(Dialogs, ModalDialogOpensWhereAskedWithCaptionIconAndFocus)
 {
     const DWORD thread = GetCurrentThreadId();
     for (const PlaceRow& row : place_rows) {
-        unload_all();
-        toolkit::LoadDialog(drive_dialog);
-        put_drives(3, 1);
-        HWND loaded = loaded_window();
+        HWND loaded = load_drive_dialog();
         RECT loaded_frame{};
         GetWindowRect(loaded, &loaded_frame);
         Seen seen;
@@ -568,36 +574,62 @@ std::string perform(HWND dialog, const Step& step)
     return "";
 }
 
-TEST_F(Dialogs, ModalDialogEndsByEveryWayAndTheChoiceIsRead)
+// Shows the loaded dialog modally, centred, and once field 1015 has the
+// focus lets `user` act in it from another thread. What went wrong, or empty.
+std::string show_drive_dialog(HWND loaded, const std::function<std::string(HWND)>& user)
 {
     const DWORD thread = GetCurrentThreadId();
+    std::string step_failure;
+    const std::string failure = gui::drive_modal(
+        [&] { toolkit::ShowDialog(-1, -1, 0, 1); },
+        [&](HWND dialog) {
+            if (!test_support::wait_until([&] { return gui::focused_field(thread, dialog) == drive_field; })) {
+                step_failure = "field 1015 never had the focus";
+                return;
+            }
+            step_failure = user(dialog);
+        },
+        loaded);
+    return failure.empty() ? step_failure : failure;
+}
+
+// Carries out steps in the shown dialog until one fails; what failed, or empty.
+std::string perform_all(HWND dialog, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps) {
+        if (std::string failure = perform(dialog, step); !failure.empty()) return failure;
+    }
+    return "";
+}
+
+// The drive as field 1015 gives it, and the error that reading it recorded.
+struct Choice {
+    std::string drive;
+    Int error;
+};
+
+Choice read_drive_choice()
+{
+    clear_errors();
+    Int option = -1;
+    Text<2> drive;
+    toolkit::GetMenuFieldChoice(drive_field, option, drive);
+    const Int error = last_error();
+    return {std::string(drive.view()), error};
+}
+
+TEST_F(Dialogs, ModalDialogEndsByEveryWayAndTheChoiceIsRead)
+{
     for (const KeysRow& row : keys_rows) {
-        unload_all();
-        toolkit::LoadDialog(drive_dialog);
-        put_drives(3, 1);
-        HWND loaded = loaded_window();
-        std::string step_failure;
-        const std::string failure = gui::drive_modal(
-            [&] { toolkit::ShowDialog(-1, -1, 0, 1); },
-            [&](HWND dialog) {
-                if (!test_support::wait_until([&] { return gui::focused_field(thread, dialog) == drive_field; })) {
-                    step_failure = "field 1015 never had the focus";
-                }
-                for (const Step& step : row.steps) {
-                    if (step_failure.empty()) step_failure = perform(dialog, step);
-                }
-            },
-            loaded);
+        HWND loaded = load_drive_dialog();
+        const std::string failure =
+            show_drive_dialog(loaded, [&](HWND dialog) { return perform_all(dialog, row.steps); });
         EXPECT_EQ(failure, "") << "row: " << row.name;
-        EXPECT_EQ(step_failure, "") << "row: " << row.name;
         EXPECT_EQ(toolkit::last_dialog_command(), row.expected_command) << "row: " << row.name;
 
-        clear_errors();
-        Int option = -1;
-        Text<2> drive;
-        toolkit::GetMenuFieldChoice(drive_field, option, drive);
-        EXPECT_EQ(last_error(), row.expected_error) << "row: " << row.name;
-        EXPECT_EQ(std::string(drive.view()), row.expected_drive) << "row: " << row.name;
+        const Choice choice = read_drive_choice();
+        EXPECT_EQ(choice.error, row.expected_error) << "row: " << row.name;
+        EXPECT_EQ(choice.drive, row.expected_drive) << "row: " << row.name;
         EXPECT_EQ(items_of(field_of(loaded, drive_field)), (std::vector<std::string>{"C:", "D:", "E:"}))
             << "row: " << row.name << ": the options went back as they were";
     }
@@ -607,40 +639,24 @@ TEST_F(Dialogs, ModalDialogOutlastsAQuitFromAnotherProgram)
 {
     const DWORD thread = GetCurrentThreadId();
     for (const gui::QuitRow& row : gui::quit_rows) {
-        unload_all();
-        toolkit::LoadDialog(drive_dialog);
-        put_drives(3, 1);
-        HWND loaded = loaded_window();
+        HWND loaded = load_drive_dialog();
         const gui::PostedMarks marks;
-        std::string step_failure;
-        const std::string failure = gui::drive_modal(
-            [&] { toolkit::ShowDialog(-1, -1, 0, 1); },
-            [&](HWND dialog) {
-                if (!test_support::wait_until([&] { return gui::focused_field(thread, dialog) == drive_field; })) {
-                    step_failure = "field 1015 never had the focus";
-                    return;
-                }
-                for (const Step& step : {key(VK_DOWN), shows("D:")}) {
-                    if (step_failure.empty()) step_failure = perform(dialog, step);
-                }
-                if (step_failure.empty()) {
-                    step_failure = gui::post_quit(row.to, thread, toolkit::main_window_handle(), dialog, marks);
-                }
-                if (step_failure.empty()) gui::press(VK_RETURN);
-            },
-            loaded);
+        const std::string failure = show_drive_dialog(loaded, [&](HWND dialog) {
+            std::string step_failure = perform_all(dialog, {key(VK_DOWN), shows("D:")});
+            if (step_failure.empty()) {
+                step_failure = gui::post_quit(row.to, thread, toolkit::main_window_handle(), dialog, marks);
+            }
+            if (step_failure.empty()) gui::press(VK_RETURN);
+            return step_failure;
+        });
         EXPECT_FALSE(gui::quit_left()) << "row: " << row.name;
         EXPECT_EQ(failure, "") << "row: " << row.name;
-        EXPECT_EQ(step_failure, "") << "row: " << row.name;
         EXPECT_EQ(toolkit::last_dialog_command(), IDOK) << "row: " << row.name;
         EXPECT_TRUE(IsWindowEnabled(toolkit::main_window_handle())) << "row: " << row.name;
 
-        clear_errors();
-        Int option = -1;
-        Text<2> drive;
-        toolkit::GetMenuFieldChoice(drive_field, option, drive);
-        EXPECT_EQ(last_error(), 0) << "row: " << row.name;
-        EXPECT_EQ(std::string(drive.view()), "D:") << "row: " << row.name << ": the user's choice";
+        const Choice choice = read_drive_choice();
+        EXPECT_EQ(choice.error, 0) << "row: " << row.name;
+        EXPECT_EQ(choice.drive, "D:") << "row: " << row.name << ": the user's choice";
     }
 }
 
